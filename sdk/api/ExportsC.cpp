@@ -1,0 +1,201 @@
+// The C-callable interface of the core library.
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "korvane/kvIotSdk.h"
+#include "sdk/api/SdkContext.h"
+#include "sdk/api/SdkCoreTaskHandler.h"
+#include "sdk/api/SdkExportGuard.h"
+#include "sdk/api/SdkFactory.h"
+#include "sdk/api/SdkHostCalls.h"
+#include "sdk/api/SdkStatus.h"
+#include "sdk/model/DataAccessor.h"
+#include "sdk/model/SdkFlashUnit.h"
+#include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/runtime/SdkRxTxTaskHandler.h"
+#include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/runtime/TaskConfigReceive.h"
+
+using namespace iotSdk;
+namespace host = iotSdk::SdkHostCalls;
+
+namespace {
+// C product kinds: 0-3 as the Java binding's, 4 is the Java binding's 6 (no name kinds).
+int32_t productKindOfC(uint32_t kind) {
+    if (kind <= 3) {
+        return static_cast<int32_t>(kind);
+    }
+    return kind == 4 ? 6 : -1;
+}
+} // namespace
+
+extern "C" {
+
+uint64_t kvIotSdk_factoryApi(uint64_t hostValue1, uint64_t hostValue2) {
+    (void)hostValue1;
+    (void)hostValue2;
+    return guardedExport<uint64_t>(0, [] {
+        SdkContext* context = SdkFactory::begin();
+        SdkTarvexModule* module = SdkFactory::finish(context, nullptr);
+        return static_cast<uint64_t>(Task::fromPointer(module));
+    });
+}
+
+void kvIotSdk_freeApi(uint64_t handle) {
+    guardedExport([handle] {
+        SdkContext* context = host::contextOfModule(handle);
+        SdkFactory::release(context);
+    });
+}
+
+void kvIotSdk_addProduct(uint64_t handle, uint32_t productId, uint32_t kind, uint32_t length,
+                         const void* data, uint32_t key) {
+    guardedExport([&] {
+        SdkContext* context = host::contextOfModule(handle);
+        const int32_t field = productKindOfC(kind);
+        if (context == nullptr || field < 0 || (data == nullptr && length > 0)) {
+            return;
+        }
+        context->module->addProduct(productId, field, length, static_cast<const uint8_t*>(data),
+                                    key);
+    });
+}
+
+void kvIotSdk_set(uint64_t handle, uint64_t index, uint8_t value) {
+    guardedExport([&] {
+        if (DataAccessor* store = host::accessorOf(handle)) {
+            store->setFlag(index, value);
+        }
+    });
+}
+
+uint8_t kvIotSdk_get(uint64_t handle, uint64_t index) {
+    return guardedExport<uint8_t>(0, [&]() -> uint8_t {
+        DataAccessor* store = host::accessorOf(handle);
+        return store != nullptr ? store->getFlag(index) : 0;
+    });
+}
+
+int32_t kvIotSdk_send(uint64_t unitHandle, uint64_t item, uint64_t length, const uint8_t* data) {
+    return guardedExport<int32_t>(StatusUnsupported, [&]() -> int32_t {
+        SdkFlashUnit* unit = host::unitOf(unitHandle);
+        if (unit == nullptr) {
+            return StatusNullHandle;
+        }
+        if (data == nullptr && length > 0) {
+            return StatusSizeDiffers;
+        }
+        const int32_t writable = host::checkWritable(unit, item);
+        if (writable != StatusOk) {
+            return writable;
+        }
+        // The requested value is stored before the write is counted, so the worker never
+        // registers the new count with the old value.
+        const auto count = static_cast<size_t>(length);
+        std::unique_ptr<uint8_t[]> copy(new uint8_t[count > 0 ? count : 1]());
+        if (count > 0) {
+            std::memcpy(copy.get(), data, count);
+        }
+        const int32_t status = unit->setRequest(item, count, copy.get());
+        host::countAndQueueWrite(unit, item);
+        return status;
+    });
+}
+
+int32_t kvIotSdk_read(uint64_t unitHandle, uint64_t item, uint64_t length, uint8_t* out) {
+    return guardedExport<int32_t>(StatusUnsupported, [&]() -> int32_t {
+        SdkFlashUnit* unit = host::unitOf(unitHandle);
+        if (unit == nullptr) {
+            return StatusNullHandle;
+        }
+        if (out == nullptr && length > 0) {
+            return StatusSizeDiffers;
+        }
+        return host::readItem(unit, item, length, out);
+    });
+}
+
+void kvIotSdk_trigger(uint64_t handle, int32_t a, int32_t b) {
+    guardedExport([&] { host::queueTrigger(handle, a, b); });
+}
+
+int32_t kvIotSdk_decode(uint64_t handle, size_t length, const uint8_t* bytes) {
+    return guardedExport<int32_t>(0, [&]() -> int32_t {
+        SdkContext* context = host::contextOfModule(handle);
+        if (context == nullptr || (bytes == nullptr && length > 0)) {
+            return 0;
+        }
+        auto* copy = new uint8_t[length > 0 ? length : 1]();
+        if (length > 0) {
+            std::memcpy(copy, bytes, length);
+        }
+        context->rxTxThread->pushReceive(new TaskConfigReceive(length, copy));
+        return 0;
+    });
+}
+
+int32_t kvIotSdk_enqueueCoreTask(uint64_t, int32_t, int32_t, int64_t, int64_t, int64_t, int64_t) {
+    return 0;
+}
+
+int32_t kvIotSdk_enqueueRxTxTask(uint64_t handle, int32_t type, int32_t subtype, int64_t a,
+                                 int64_t b, int64_t c, int64_t d) {
+    return guardedExport<int32_t>(0, [&]() -> int32_t {
+        SdkContext* context = host::contextOfModule(handle);
+        if (context == nullptr) {
+            return 0;
+        }
+        if (Task* task = host::buildTask(type, subtype, a, b, c, d)) {
+            context->rxTxThread->pushCommand(task);
+        }
+        return 0;
+    });
+}
+
+int32_t kvIotSdk_enqueueUiTask(uint64_t, int32_t, int32_t, int64_t, int64_t, int64_t, int64_t) {
+    return 0;
+}
+
+int32_t kvIotSdk_executeCoreTask(uint64_t handle, int32_t type, int32_t subtype, int64_t a,
+                                 int64_t b, int64_t c, int64_t d) {
+    return guardedExport<int32_t>(StatusUnsupported, [&]() -> int32_t {
+        SdkContext* context = host::contextOfModule(handle);
+        if (context == nullptr) {
+            return StatusNullHandle;
+        }
+        Task* task = host::buildTask(type, subtype, a, b, c, d);
+        if (task == nullptr) {
+            return StatusUnsupported;
+        }
+        host::dispatch(context->coreTaskHandler, task);
+        return StatusOk;
+    });
+}
+
+int32_t kvIotSdk_executeRxTxTask(uint64_t handle, int32_t type, int32_t subtype, int64_t a,
+                                 int64_t b, int64_t c, int64_t d) {
+    return guardedExport<int32_t>(StatusUnsupported, [&]() -> int32_t {
+        SdkContext* context = host::contextOfModule(handle);
+        if (context == nullptr) {
+            return StatusNullHandle;
+        }
+        if (type == static_cast<int32_t>(TaskType::Trigger)) {
+            return StatusUnsupported;
+        }
+        Task* task = host::buildTask(type, subtype, a, b, c, d);
+        if (task == nullptr) {
+            return StatusUnsupported;
+        }
+        // Runs beside the worker loop: hold its turn lock so the two never interleave.
+        std::lock_guard<std::recursive_mutex> turn(context->rxTxThread->turnLock());
+        host::dispatch(context->rxTxTaskHandler, task);
+        return StatusOk;
+    });
+}
+
+int32_t kvIotSdk_executeUiTask(uint64_t, int32_t, int32_t, int64_t, int64_t, int64_t, int64_t) {
+    return 0;
+}
+
+} // extern "C"

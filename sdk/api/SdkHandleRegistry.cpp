@@ -1,0 +1,92 @@
+#include "sdk/api/SdkHandleRegistry.h"
+
+#include <mutex>
+
+namespace iotSdk {
+
+namespace {
+uint64_t keyOf(const void* object) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object));
+}
+} // namespace
+
+SdkHandleRegistry& SdkHandleRegistry::instance() {
+    static SdkHandleRegistry registry;
+    return registry;
+}
+
+void SdkHandleRegistry::add(const void* object, HandleKind kind, SdkContext* context) {
+    if (object == nullptr) {
+        return;
+    }
+    std::unique_lock lock(mutex);
+    entries[keyOf(object)] = Entry{kind, context};
+}
+
+void SdkHandleRegistry::remove(const void* object) {
+    std::unique_lock lock(mutex);
+    entries.erase(keyOf(object));
+}
+
+const SdkHandleRegistry::Entry* SdkHandleRegistry::find(uint64_t handle) const {
+    auto it = entries.find(handle);
+    return it == entries.end() ? nullptr : &it->second;
+}
+
+SdkContext* SdkHandleRegistry::contextOf(uint64_t handle) const {
+    std::shared_lock lock(mutex);
+    const Entry* entry = find(handle);
+    return entry != nullptr ? entry->context : nullptr;
+}
+
+bool SdkHandleRegistry::isKind(uint64_t handle, HandleKind kind) const {
+    std::shared_lock lock(mutex);
+    const Entry* entry = find(handle);
+    return entry != nullptr && entry->kind == kind;
+}
+
+SdkTarvexModule* SdkHandleRegistry::module(uint64_t handle) const {
+    return isKind(handle, HandleKind::Module)
+               ? reinterpret_cast<SdkTarvexModule*>(static_cast<uintptr_t>(handle))
+               : nullptr;
+}
+
+SdkFlashUnit* SdkHandleRegistry::unit(int64_t handle, const SdkContext* context) const {
+    std::shared_lock lock(mutex);
+    const Entry* entry = find(static_cast<uint64_t>(handle));
+    if (entry == nullptr || entry->kind != HandleKind::Unit ||
+        (context != nullptr && entry->context != context)) {
+        return nullptr;
+    }
+    return reinterpret_cast<SdkFlashUnit*>(static_cast<uintptr_t>(handle));
+}
+
+SdkBridgeDevice* SdkHandleRegistry::bridge(int64_t handle, const SdkContext* context) const {
+    std::shared_lock lock(mutex);
+    const Entry* entry = find(static_cast<uint64_t>(handle));
+    if (entry == nullptr || entry->kind != HandleKind::Bridge ||
+        (context != nullptr && entry->context != context)) {
+        return nullptr;
+    }
+    return reinterpret_cast<SdkBridgeDevice*>(static_cast<uintptr_t>(handle));
+}
+
+void SdkHandleRegistry::releaseContext(SdkContext* context, std::vector<SdkFlashUnit*>* units,
+                                       std::vector<SdkBridgeDevice*>* bridges) {
+    std::unique_lock lock(mutex);
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->second.context != context) {
+            ++it;
+            continue;
+        }
+        const uintptr_t address = static_cast<uintptr_t>(it->first);
+        if (it->second.kind == HandleKind::Unit && units != nullptr) {
+            units->push_back(reinterpret_cast<SdkFlashUnit*>(address));
+        } else if (it->second.kind == HandleKind::Bridge && bridges != nullptr) {
+            bridges->push_back(reinterpret_cast<SdkBridgeDevice*>(address));
+        }
+        it = entries.erase(it);
+    }
+}
+
+} // namespace iotSdk

@@ -1,0 +1,171 @@
+#include "sdk/api/SdkHostCalls.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "sdk/api/SdkContext.h"
+#include "sdk/api/SdkHandleRegistry.h"
+#include "sdk/api/SdkStatus.h"
+#include "sdk/model/DataAccessor.h"
+#include "sdk/model/ItemSize.h"
+#include "sdk/model/SdkFlashUnit.h"
+#include "sdk/model/Slot.h"
+#include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/runtime/TaskConfigWrite.h"
+#include "sdk/runtime/TaskInit.h"
+#include "sdk/runtime/TaskInsert.h"
+#include "sdk/runtime/TaskScan.h"
+#include "sdk/runtime/TaskStatus.h"
+#include "sdk/runtime/TaskTrigger.h"
+
+namespace iotSdk::SdkHostCalls {
+
+namespace {
+constexpr uint64_t kFriendlyNameItem = 4;
+constexpr uint64_t kEepromWriteItem = 20;
+constexpr uint64_t kStandbyItem = 11;
+constexpr uint64_t kOldStandbyItem = 16;
+} // namespace
+
+SdkContext* contextOfModule(uint64_t handle) {
+    SdkTarvexModule* module = SdkHandleRegistry::instance().module(handle);
+    return module != nullptr ? module->context : nullptr;
+}
+
+DataAccessor* accessorOf(uint64_t handle) {
+    SdkHandleRegistry& registry = SdkHandleRegistry::instance();
+    if (SdkTarvexModule* module = registry.module(handle)) {
+        return module;
+    }
+    if (SdkFlashUnit* unit = registry.unit(static_cast<int64_t>(handle))) {
+        return unit;
+    }
+    return nullptr;
+}
+
+SdkFlashUnit* unitOf(uint64_t handle) {
+    return SdkHandleRegistry::instance().unit(static_cast<int64_t>(handle));
+}
+
+Task* buildTask(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d) {
+    const auto sub = static_cast<uint32_t>(subtype);
+    switch (type) {
+    case static_cast<int32_t>(TaskType::Init):
+        return new TaskInit(sub, a, b, c, d);
+    case static_cast<int32_t>(TaskType::Insert):
+        return new TaskInsert(sub, a, b, c, d);
+    case static_cast<int32_t>(TaskType::Scan):
+        return new TaskScan(sub, a, b, c, d);
+    case static_cast<int32_t>(TaskType::Status):
+        return new TaskStatus(sub, a, b, c, d);
+    case static_cast<int32_t>(TaskType::Trigger):
+        return new TaskTrigger(sub, a, b, c, d);
+    default:
+        return nullptr;
+    }
+}
+
+void dispatch(HandlableTask* visitor, Task* task) {
+    switch (static_cast<TaskType>(task->type)) {
+    case TaskType::Init:
+        visitor->handleInit(task);
+        break;
+    case TaskType::Insert:
+        visitor->handleInsert(task);
+        break;
+    case TaskType::Scan:
+        visitor->handleScan(task);
+        break;
+    case TaskType::Status:
+        visitor->handleStatus(task);
+        break;
+    case TaskType::Trigger:
+        visitor->handleTrigger(task);
+        break;
+    default:
+        disposeTask(task);
+        break;
+    }
+}
+
+bool isBufferedItem(uint64_t item) { return item < kBufferedItemCount; }
+
+int32_t checkWritable(SdkFlashUnit* unit, uint64_t item) {
+    if (!isBufferedItem(item)) {
+        return StatusUnsupported;
+    }
+    Slot* slot = unit->slots[item];
+    if (slot == nullptr || slot->lock == nullptr) {
+        return StatusUnsupported; // read-only items (the flash count) take no writes
+    }
+    bool supported = unit->isSupported(item);
+    if (item == kFriendlyNameItem) {
+        supported = supported || unit->isSupported(kEepromWriteItem);
+    } else if (item == kStandbyItem) {
+        supported = supported || unit->isSupported(kOldStandbyItem);
+    }
+    return supported ? StatusOk : StatusItemNotSupported;
+}
+
+void countAndQueueWrite(SdkFlashUnit* unit, uint64_t item) {
+    Slot* slot = unit->slots[item];
+    if (slot->sendable != 0) {
+        slot->writeCount.fetch_add(1);
+        slot->lock->writeCount.fetch_add(1);
+    }
+    unit->context->rxTxThread->pushCommand(
+        new TaskConfigWrite(unit, slot->lock, slot, slot->sendable));
+}
+
+int32_t readItem(SdkFlashUnit* unit, uint64_t item, uint64_t length, uint8_t* out) {
+    if (!isBufferedItem(item)) {
+        return StatusUnsupported;
+    }
+    Slot* slot = unit->slots[item];
+    DataAccessor* store = unit->accessor;
+    size_t size = 0;
+    const uint8_t* data = nullptr;
+    int32_t status = StatusOk;
+    const bool outstanding =
+        slot != nullptr && slot->writeCount.load() != slot->confirmedCount.load();
+    if (!outstanding) {
+        status = store->getValue(item, &size, &data);
+        if (store->isValueUnset(item)) {
+            status = StatusNoValueReported;
+        }
+    } else {
+        status = store->getRequest(item, &size, &data);
+    }
+    if (status == StatusOk && size != length) {
+        status = StatusSizeDiffers;
+    }
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(length, size));
+    if (out != nullptr && data != nullptr && count > 0) {
+        std::memcpy(out, data, count);
+    }
+    if (outstanding) {
+        store->releaseRequest(item);
+    } else {
+        store->releaseValue(item);
+    }
+    return status;
+}
+
+void queueTrigger(uint64_t handle, int32_t a, int32_t b) {
+    SdkContext* context = SdkHandleRegistry::instance().contextOf(handle);
+    if (context == nullptr || context->rxTxThread == nullptr) {
+        return;
+    }
+    if (a != 0) {
+        context->rxTxThread->pushTrigger(new TaskTrigger(0, a, b));
+        return;
+    }
+    // A trigger of one unit needs a unit handle; any other handle triggers nothing.
+    if (unitOf(handle) == nullptr) {
+        return;
+    }
+    context->rxTxThread->pushTrigger(new TaskTrigger(0, 0, b, static_cast<int64_t>(handle)));
+}
+
+} // namespace iotSdk::SdkHostCalls

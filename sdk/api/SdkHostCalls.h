@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace iotSdk {
+
+struct SdkContext;
+class DataAccessor;
+class SdkFlashUnit;
+class Slot;
+class Task;
+class HandlableTask;
+
+// What the C and Java exports share: handle lookup, task building and item access.
+namespace SdkHostCalls {
+
+SdkContext* contextOfModule(uint64_t handle);
+// The value store behind an SDK or unit handle (options or unit attributes); null otherwise.
+DataAccessor* accessorOf(uint64_t handle);
+SdkFlashUnit* unitOf(uint64_t handle);
+
+// A task of type 4, 6, 7, 8 or 9 built from a task message; null for any other type.
+Task* buildTask(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d);
+// Calls the visitor operation of the task's class (not through accept).
+void dispatch(HandlableTask* visitor, Task* task);
+
+bool isBufferedItem(uint64_t item);
+// Whether a host write of the item may go to the unit: a buffered item with a lock slot that
+// the unit supports (friendly name also through the EEPROM write, standby also through the
+// older command).
+int32_t checkWritable(SdkFlashUnit* unit, uint64_t item);
+// Counts a host write on the item's slot and its lock slot, then queues the write task.
+void countAndQueueWrite(SdkFlashUnit* unit, uint64_t item);
+// The host read of an item: the requested value while a write is outstanding, else the
+// reported one (8 when never reported); 2 when the length differs.
+int32_t readItem(SdkFlashUnit* unit, uint64_t item, uint64_t length, uint8_t* out);
+void queueTrigger(uint64_t handle, int32_t a, int32_t b);
+
+} // namespace SdkHostCalls
+
+} // namespace iotSdk

@@ -1,0 +1,15 @@
+#include "sdk/api/SdkLogger.h"
+
+#include "sdk/api/SdkTools.h"
+
+namespace iotSdk {
+
+void SdkLogger::log(std::string text) { (void)text; }
+
+void SdkLogger::logNumber(std::string text, uint64_t n) { log(text + std::to_string(n)); }
+
+void SdkLogger::logBytes(std::string text, size_t count, const uint8_t* bytes) {
+    log(text + SdkTools::toHex(count, bytes));
+}
+
+} // namespace iotSdk

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "sdk/model/ChangeableBufferCallbackInterface.h"
+#include "sdk/model/MultimediaBuffer.h"
+
+namespace iotSdk {
+
+// A ring that publishes every commit and reports, with the flag F, a committed value that
+// differs from the value in the readers' entry (the entry acquired last, which need not be the
+// one committed last). readEntry always names an entry, so the writer always steps over it.
+template <typename T, std::size_t Count, std::size_t N, std::uint8_t F>
+class ChangeableBuffer : public MultimediaBuffer<T, Count, N> {
+    using Base = MultimediaBuffer<T, Count, N>;
+
+public:
+    ChangeableBuffer() = default;
+
+    // Replaces the receiver of the change reports and the item id passed to it.
+    void setCallback(ChangeableBufferCallbackInterface* receiver, uint32_t item) {
+        itemId.store(item, std::memory_order_relaxed);
+        callback.store(receiver, std::memory_order_release);
+    }
+
+    T* commitWrite() override {
+        T* written = this->writeEntry.load(std::memory_order_acquire);
+        const T* readers = this->readEntry.load(std::memory_order_seq_cst);
+        const bool changed = !std::equal(written, written + N, readers);
+        ChangeableBufferCallbackInterface* receiver = callback.load(std::memory_order_acquire);
+        if (receiver != nullptr && changed) {
+            receiver->onBufferChanged(itemId.load(std::memory_order_relaxed), changeFlag != 0 ? 1u : 0u);
+        }
+
+        // The next write entry: the first entry after this one that no reader holds. Readers
+        // hold at most a few entries, so one is free; if every other entry were held, the
+        // commit is not published and the next write fills the same entry again.
+        T* candidate = this->after(written);
+        for (std::size_t step = 1; step < Count; ++step, candidate = this->after(candidate)) {
+            if (this->isFree(candidate)) {
+                this->publish(written, candidate);
+                break;
+            }
+        }
+        this->markWritten();
+        return this->writeEntry.load(std::memory_order_acquire);
+    }
+
+    // Gives up this thread's entry; the readers' entry keeps naming it.
+    void releaseRead() override { this->dropHold(); }
+
+private:
+    std::atomic<ChangeableBufferCallbackInterface*> callback{nullptr};
+    std::atomic<uint32_t> itemId{0};
+    const std::uint8_t changeFlag = F;
+};
+
+} // namespace iotSdk

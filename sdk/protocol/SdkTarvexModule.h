@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+#include "sdk/model/DataAccessor.h"
+#include "sdk/protocol/ModuleOption.h"
+#include "sdk/protocol/ProductRecord.h"
+#include "sdk/protocol/TarvexProtocol0.h"
+#include "sdk/runtime/SdkClock.h"
+
+namespace iotSdk {
+
+struct SdkContext;
+class SdkTarvexInterface;
+class SdkBridgeDevice;
+class SdkFlashUnit;
+class Task;
+
+// The radio protocol engine and the SDK handle the host holds: the option table, the two
+// transports, the selected bridge, the product records, the channel state and the frame
+// builders and answer parser that run on the worker thread.
+class SdkTarvexModule : public DataAccessor {
+public:
+    explicit SdkTarvexModule(SdkContext* context);
+    ~SdkTarvexModule() override;
+
+    // DataAccessor: the module stores no item values; the flags are the option table.
+    int32_t getValue(uint64_t item, size_t* size, const uint8_t** data) override;
+    int32_t getRequest(uint64_t item, size_t* size, const uint8_t** data) override;
+    bool isValueUnset(uint64_t item) override;
+    bool isRequestUnset(uint64_t item) override;
+    int32_t setValue(uint64_t item, size_t length, const uint8_t* bytes) override;
+    int32_t setRequest(uint64_t item, size_t length, const uint8_t* bytes) override;
+    void releaseValue(uint64_t item) override;
+    void releaseRequest(uint64_t item) override;
+    uint8_t getFlag(uint64_t index) override;
+    void setFlag(uint64_t index, uint8_t value) override;
+
+    // ---- Option table, products, initialisation (SdkTarvexModule.cpp) ----
+    int32_t init();
+    bool isSupported(uint64_t item, SdkFlashUnit* unit);
+    bool isParameterByte(uint8_t byte);
+    // Stores one piece of a product record; kind uses the Java binding's numbering 0-6.
+    void addProduct(uint32_t productId, int32_t kind, uint32_t length, const uint8_t* data,
+                    uint32_t key);
+    SdkTarvexInterface* activeInterface();
+    uint32_t triggerHold() const { return triggerHoldMs; }
+
+    // ---- Bridge control (SdkTarvexModuleBridge.cpp) ----
+    void selectBridge(SdkBridgeDevice* bridge);
+    void setupBridge();
+    void pollStatus();
+    void setChannel(uint8_t channelIndex, uint8_t mode, uint8_t extra);
+    void requestBridgeStatus();
+    void trigger(uint32_t groupMask, int64_t b);
+    void executeOnLink(int32_t link, Task* task);
+
+    // ---- Frames to units (SdkTarvexModuleFrames.cpp) ----
+    void broadcastStatus(Task* task, uint8_t list);
+    void broadcastStatusAndRewrite(Task* task, uint8_t list);
+    void broadcastScanA(uint8_t list);
+    void broadcastScanB(uint8_t list);
+
+    // ---- Answer parser (SdkTarvexModuleParser.cpp) ----
+    void decodeAnswer(size_t length, const uint8_t* bytes);
+    bool completeExchange(SdkFlashUnit* unit, uint8_t commandCode, uint32_t itemCount,
+                          TimePoint now);
+
+    const uint32_t triggerHoldMs = 20;
+    SdkContext* context;
+    std::array<std::atomic<uint8_t>, ModuleOption::Count> options{};
+    std::array<SdkTarvexInterface*, 2> interfaces{};
+    std::atomic<int32_t> activeLink{0};
+    SdkBridgeDevice* currentBridge = nullptr;
+    // Guarded by productsMutex: the host may add products while the worker creates units.
+    std::map<uint32_t, ProductRecord> products;
+    std::mutex productsMutex;
+    std::map<uint8_t, uint64_t> itemByCode;
+    uint8_t rfChannelA = 0;
+    uint8_t rfChannelB = 0;
+    uint8_t radioMode = 0;
+    uint8_t radioExtra = 0;
+    std::array<uint8_t, 29> halfFrame{};
+    std::array<uint8_t, 2> halfFrameIds{};
+    static constexpr std::array<uint8_t, 20> rfChannelTable = {
+        56, 58, 60, 62, 69, 71, 73, 75, 78, 49, 44, 39, 34, 29, 24, 19, 14, 10, 7, 4};
+    TarvexProtocol0 protocol0;
+};
+
+} // namespace iotSdk

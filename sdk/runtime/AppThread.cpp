@@ -1,0 +1,39 @@
+#include "sdk/runtime/AppThread.h"
+
+#include <chrono>
+
+namespace iotSdk {
+
+AppThread::~AppThread() { waitFinished(); }
+
+void AppThread::start() {
+    if (thread != nullptr) {
+        return;
+    }
+    started.store(1);
+    thread = new std::thread(&AppThread::threadMain, this);
+}
+
+void AppThread::threadMain(AppThread* self) {
+    self->run();
+    self->finished.store(1);
+}
+
+void AppThread::waitFinished() {
+    keepRunning.store(0);
+    if (thread == nullptr) {
+        return;
+    }
+    if (thread->get_id() == std::this_thread::get_id()) {
+        // Asked from inside the loop itself: the loop ends at its next turn.
+        return;
+    }
+    while (finished.load() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    thread->join();
+    delete thread;
+    thread = nullptr;
+}
+
+} // namespace iotSdk

@@ -1,0 +1,40 @@
+#include "sdk/runtime/ConcurrentQueueValidation.h"
+
+#include <algorithm>
+
+namespace iotSdk {
+
+void ConcurrentQueueValidation::push(Task* task) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (std::find(rotation.begin(), rotation.end(), task) == rotation.end()) {
+        rotation.push_back(task);
+    }
+}
+
+Task* ConcurrentQueueValidation::front() {
+    std::lock_guard<std::mutex> lock(mutex);
+    while (!rotation.empty()) {
+        Task* task = rotation.front();
+        if (task != nullptr && !task->pending.empty()) {
+            return task;
+        }
+        rotation.pop_front();
+    }
+    return nullptr;
+}
+
+Task* ConcurrentQueueValidation::pop() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (rotation.empty()) {
+        return nullptr;
+    }
+    rotation.splice(rotation.end(), rotation, rotation.begin());
+    return rotation.front();
+}
+
+bool ConcurrentQueueValidation::contains(Task* task) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::find(rotation.begin(), rotation.end(), task) != rotation.end();
+}
+
+} // namespace iotSdk

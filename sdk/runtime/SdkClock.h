@@ -1,0 +1,19 @@
+#pragma once
+
+#include <chrono>
+
+namespace iotSdk {
+
+// Every hold, pacing interval and readiness test uses this monotonic clock, so a wall clock
+// that is set backwards or forwards never stalls or rushes the radio line.
+using SdkClockType = std::chrono::steady_clock;
+using TimePoint = SdkClockType::time_point;
+using Duration = SdkClockType::duration;
+
+inline TimePoint clockNow() { return SdkClockType::now(); }
+
+constexpr Duration millis(long long ms) {
+    return std::chrono::duration_cast<Duration>(std::chrono::milliseconds(ms));
+}
+
+} // namespace iotSdk

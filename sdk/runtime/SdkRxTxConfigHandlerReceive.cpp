@@ -1,0 +1,101 @@
+#include "sdk/runtime/SdkRxTxConfigHandlerReceive.h"
+
+#include "sdk/api/SdkContext.h"
+#include "sdk/model/SdkFlashUnit.h"
+#include "sdk/model/Slot.h"
+#include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/runtime/TaskConfig.h"
+
+namespace iotSdk {
+
+namespace {
+
+constexpr uint64_t kStandbyItem = 11;
+constexpr uint64_t kOldStandbyItem = 16;
+
+SdkFlashUnit* unitOf(Task* task) {
+    auto* config = dynamic_cast<TaskConfig*>(task);
+    return config != nullptr ? config->unit() : nullptr;
+}
+
+uint64_t itemOf(const Slot* slot) {
+    return static_cast<uint64_t>(slot->itemId);
+}
+
+} // namespace
+
+void SdkRxTxConfigHandlerReceive::query(Task* task, uint64_t item) {
+    SdkFlashUnit* unit = unitOf(task);
+    if (unit == nullptr) {
+        return;
+    }
+    context->rxTxThread->beginReceive(unit, task);
+    unit->queryItem(item);
+}
+
+void SdkRxTxConfigHandlerReceive::handleUnitStandby(Task* task, SlotUnitStandby*) {
+    // Units without the standby item may still take the older standby command.
+    SdkFlashUnit* unit = unitOf(task);
+    if (unit == nullptr) {
+        return;
+    }
+    if (unit->isSupported(kStandbyItem)) {
+        query(task, kStandbyItem);
+    } else if (unit->isSupported(kOldStandbyItem)) {
+        query(task, kOldStandbyItem);
+    }
+}
+void SdkRxTxConfigHandlerReceive::handleReservedA(Task*, Slot*) {}
+void SdkRxTxConfigHandlerReceive::handleSummary(Task* task, SlotSummary* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handleStats(Task* task, SlotStats* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handlePhotocellMode(Task* task, SlotPhotocellMode* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handleLock(Task*, SlotLock*) {}
+void SdkRxTxConfigHandlerReceive::handleModLampPowerPercentage(Task* task,
+                                                               SlotModLampPowerPercentage* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handleModLampPowerFStop(Task* task,
+                                                          SlotModLampPowerFStop* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handleModLampStatus(Task* task, SlotModLampStatus* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handleAddress(Task*, SlotAddress*) {}
+void SdkRxTxConfigHandlerReceive::handleAutoOff(Task* task, SlotAutoOff* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handleHeadStatus(Task* task, SlotHeadStatus* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handleReservedB(Task*, Slot*) {}
+void SdkRxTxConfigHandlerReceive::handleRestart(Task*, SlotRestart*) {}
+void SdkRxTxConfigHandlerReceive::handleGroup(Task* task, SlotGroup* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handleFriendlyName(Task* task, SlotFriendlyName* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handleFlashPowerFStop(Task* task, SlotFlashPowerFStop* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handleTarvexStatus(Task* task, SlotTarvexStatus* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handleFlashMode(Task* task, SlotFlashMode* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handleChargeMode(Task* task, SlotChargeMode* slot) {
+    query(task, itemOf(slot));
+}
+void SdkRxTxConfigHandlerReceive::handleAudio(Task* task, SlotAudio* slot) {
+    query(task, itemOf(slot));
+}
+
+} // namespace iotSdk

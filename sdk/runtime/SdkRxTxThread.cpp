@@ -1,0 +1,276 @@
+#include "sdk/runtime/SdkRxTxThread.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "korvane/kvIotSdk.h"
+#include "sdk/api/SdkContext.h"
+#include "sdk/api/SdkHandleRegistry.h"
+#include "sdk/api/SdkPlatform.h"
+#include "sdk/model/SdkFlashUnit.h"
+#include "sdk/protocol/ModuleOption.h"
+#include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/runtime/SdkRxTxTaskHandler.h"
+#include "sdk/runtime/TaskScan.h"
+#include "sdk/transport/SdkBridgeDevice.h"
+#include "sdk/transport/SdkTarvexInterface.h"
+
+namespace iotSdk {
+
+namespace {
+constexpr auto kIdleSleep = std::chrono::milliseconds(20);
+constexpr int32_t kSummaryItem = 18;
+constexpr int32_t kModPercentageOption = 8;
+constexpr uint8_t kFamilyWithPercentageSummary = 4;
+constexpr uint64_t kFamilyAttribute = 26;
+constexpr uint64_t kRadioKindAttribute = 28;
+} // namespace
+
+SdkRxTxThread::SdkRxTxThread(SdkContext* context) : context(context), lastExchange(clockNow()) {
+    static constexpr ScanStep kSteps[3] = {ScanStep::BroadcastStatusAndRewrite,
+                                           ScanStep::FirstScanBroadcast, ScanStep::BroadcastStatus};
+    for (size_t i = 0; i < scanTasks.size(); ++i) {
+        const int64_t list = i < 3 ? 0 : 1;
+        scanTasks[i] = new TaskScan(code(kSteps[i % 3]), list, 0);
+        scanTasks[i]->persistent = true;
+        scanLists[static_cast<size_t>(list)].push_back(scanTasks[i]);
+    }
+}
+
+SdkRxTxThread::~SdkRxTxThread() {
+    waitFinished();
+    // The queues may still name tasks; those the queues own go with them, the rest stay with
+    // their owners.
+    triggerQueue.clear();
+    commandQueue.clear();
+    receiveQueue.clear();
+    backgroundQueue.clear();
+    for (TaskScan* task : scanTasks) {
+        delete task;
+    }
+}
+
+void SdkRxTxThread::run() {
+    context->platform->attachThread(this);
+    while (keepRunning.load() != 0) {
+        if (!runTurn()) {
+            std::this_thread::sleep_for(kIdleSleep);
+        }
+    }
+}
+
+bool SdkRxTxThread::runTurn() {
+    std::lock_guard<std::recursive_mutex> turn(turnMutex);
+    ConcurrentQueue<Task*>* const ordered[] = {&triggerQueue, &receiveQueue, &commandQueue,
+                                               &validationQueue, &backgroundQueue};
+    for (ConcurrentQueue<Task*>* queue : ordered) {
+        Task* task = queue->front();
+        if (task == nullptr) {
+            continue;
+        }
+        // The first non-empty queue decides the turn, whether its head is ready or not.
+        if (!task->isReady(lastExchange, hold)) {
+            return false;
+        }
+        queue->pop();
+        runTask(task);
+        return true;
+    }
+    return servePeriodic();
+}
+
+bool SdkRxTxThread::servePeriodic() {
+    SdkTarvexModule* module = context->module;
+    if (module == nullptr) {
+        return false;
+    }
+    if (module->getFlag(ModuleOption::SdkSweepPaused) != 0) {
+        return false;
+    }
+    const bool continuous = module->getFlag(ModuleOption::SdkContinuousSweep) == 1;
+    const uint8_t request = module->getFlag(ModuleOption::SdkSweepRequest);
+    if (!continuous && (cachedSweepRequest == request || periodicQueue.isCycleComplete())) {
+        cachedSweepRequest = request;
+        periodicQueue.restart();
+        module->setFlag(ModuleOption::SdkSweepProgress, 100);
+        return false;
+    }
+    Task* task = periodicQueue.current();
+    if (task == nullptr || !task->isReady(lastExchange, hold)) {
+        return false;
+    }
+    periodicQueue.next();
+    module->setFlag(ModuleOption::SdkSweepProgress, periodicQueue.progress());
+    runTask(task);
+    return true;
+}
+
+void SdkRxTxThread::runTask(Task* task) { task->accept(context->rxTxTaskHandler); }
+
+void SdkRxTxThread::addPeriodicList(std::vector<Task*>* list) { periodicQueue.addQueue(list); }
+
+void SdkRxTxThread::insertPeriodicList(std::vector<Task*>* list, SdkFlashUnit* unit) {
+    const bool channelB = unit != nullptr && unit->getFlag(kRadioKindAttribute) == 1;
+    periodicQueue.insertQueueAfter(list, channelB ? &scanLists[1] : &scanLists[0]);
+}
+
+void SdkRxTxThread::startScan() {
+    scanTasks[1]->subtype = code(ScanStep::FirstScanBroadcast);
+    scanTasks[4]->subtype = code(ScanStep::FirstScanBroadcast);
+    addPeriodicList(&scanLists[1]);
+    addPeriodicList(&scanLists[0]);
+}
+
+void SdkRxTxThread::reset() {
+    std::lock_guard<std::recursive_mutex> turn(turnMutex);
+    triggerQueue.clear();
+    commandQueue.clear();
+    receiveQueue.clear();
+    validationQueue.clear();
+    backgroundQueue.clear();
+    periodicQueue.clear();
+    unitsByAddress.clear();
+    context->unitsById.clear();
+    context->timing.setDefaults();
+}
+
+void SdkRxTxThread::beginReceive(SdkFlashUnit* unit, Task* task) {
+    const TimePoint now = clockNow();
+    const TimingTable& timing = context->timing;
+    awaitedUnit = unit;
+    awaitedCommand = task->commandIndex;
+    lastExchange = now;
+    exchangeClosed = 0;
+    hold = millis(static_cast<long long>(timing.receiveHoldMs) * timing.receiveHoldScale);
+    if (unit == nullptr) {
+        return;
+    }
+    unit->startReadPacing(now);
+    if (task->commandIndex == kSummaryItem) {
+        if (unit->summaryPending != 0) {
+            unit->recordMissedAnswer();
+            if (context->module != nullptr) {
+                if (SdkTarvexInterface* link = context->module->activeInterface()) {
+                    link->onAnswerMissed(context->module);
+                }
+            }
+        }
+        unit->summaryPending = 1;
+    }
+}
+
+void SdkRxTxThread::beginExchange(Task* task, TimePoint now) {
+    const TimingTable& timing = context->timing;
+    awaitedUnit = nullptr;
+    awaitedCommand = task->commandIndex;
+    lastExchange = now;
+    exchangeClosed = 1;
+    hold = millis(static_cast<long long>(timing.sendHoldMs) * timing.sendHoldScale);
+}
+
+void SdkRxTxThread::beginSend(SdkFlashUnit* unit, Task* task) {
+    const TimePoint now = clockNow();
+    beginExchange(task, now);
+    if (unit != nullptr) {
+        unit->startWritePacing(now);
+    }
+}
+
+void SdkRxTxThread::beginStandbySend(SdkFlashUnit* unit, Task* task) {
+    const TimePoint now = clockNow();
+    beginExchange(task, now);
+    if (unit != nullptr) {
+        unit->startStandbyPacing(now);
+    }
+}
+
+void SdkRxTxThread::beginScanWait(Task* task, uint32_t ms) {
+    awaitedUnit = nullptr;
+    awaitedCommand = task->commandIndex;
+    lastExchange = clockNow();
+    exchangeClosed = 1;
+    hold = millis(ms);
+}
+
+void SdkRxTxThread::holdLine(Duration duration) {
+    lastExchange = clockNow();
+    exchangeClosed = 1;
+    hold = duration;
+}
+
+bool SdkRxTxThread::completeExchange(SdkFlashUnit* unit, uint8_t commandCode, uint32_t itemCount,
+                                     TimePoint now) {
+    const TimingTable& timing = context->timing;
+    const Duration newHold = millis(static_cast<long long>(timing.sendHoldMs) * timing.sendHoldScale);
+    if (exchangeClosed == 1) {
+        if (now + millis(20) > lastExchange + hold) {
+            lastExchange = now;
+            exchangeClosed = 1;
+            hold = newHold;
+        }
+        return false;
+    }
+    bool answers = false;
+    if (unit != nullptr && unit == awaitedUnit && awaitedCommand >= 0) {
+        SdkTarvexModule* module = context->module;
+        if (module != nullptr &&
+            commandCode == module->getFlag(static_cast<uint64_t>(awaitedCommand))) {
+            answers = true;
+        } else if (awaitedCommand == kSummaryItem && itemCount > 1) {
+            answers = true;
+        } else if (awaitedCommand == kSummaryItem && module != nullptr &&
+                   unit->getFlag(kFamilyAttribute) == kFamilyWithPercentageSummary &&
+                   commandCode == module->getFlag(kModPercentageOption)) {
+            answers = true;
+        }
+    }
+    if (answers) {
+        lastExchange = now;
+        exchangeClosed = 1;
+        hold = newHold;
+        return true;
+    }
+    if (now + newHold > lastExchange + hold) {
+        lastExchange = now;
+        hold = newHold;
+    }
+    return false;
+}
+
+int32_t SdkRxTxThread::bleExecuteRxTxTask(Task* task) {
+    if (context->bleExecuteRxTxTask == nullptr || task == nullptr) {
+        return 0;
+    }
+    int64_t libraryBridge = 0;
+    if (SdkBridgeDevice* bridge = SdkHandleRegistry::instance().bridge(task->c, context)) {
+        libraryBridge = bridge->nativeHandle;
+    }
+    return context->bleExecuteRxTxTask(context->bleApi, static_cast<int32_t>(task->type),
+                                       static_cast<int32_t>(task->subtype), task->a, task->b,
+                                       libraryBridge, 0);
+}
+
+int32_t SdkRxTxThread::bleWrite(SdkBridgeDevice* bridge, size_t length, const uint8_t* bytes) {
+    if (context->bleWrite == nullptr) {
+        return -1;
+    }
+    void* native = bridge != nullptr ? Task::asPointer<void>(bridge->nativeHandle) : nullptr;
+    return context->bleWrite(native, length, bytes);
+}
+
+int32_t SdkRxTxThread::bleWriteAndListen(SdkBridgeDevice* bridge, size_t length,
+                                         const uint8_t* bytes) {
+    if (context->bleWriteAndListen == nullptr) {
+        return -1;
+    }
+    void* native = bridge != nullptr ? Task::asPointer<void>(bridge->nativeHandle) : nullptr;
+    return context->bleWriteAndListen(native, length, bytes);
+}
+
+void SdkRxTxThread::executeSync(Task* task) {
+    kvIotSdk_executeRxTxTask(static_cast<uint64_t>(Task::fromPointer(context->module)),
+                             static_cast<int32_t>(task->type), static_cast<int32_t>(task->subtype),
+                             task->a, task->b, task->c, task->d);
+}
+
+} // namespace iotSdk

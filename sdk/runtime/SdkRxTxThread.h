@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sdk/runtime/AppThread.h"
+#include "sdk/runtime/ConcurrentQueue.h"
+#include "sdk/runtime/ConcurrentQueueValidation.h"
+#include "sdk/runtime/QueuePeriodic.h"
+#include "sdk/runtime/SdkClock.h"
+
+namespace iotSdk {
+
+struct SdkContext;
+class SdkFlashUnit;
+class SdkBridgeDevice;
+class TaskScan;
+
+// The worker thread: runs every radio exchange, one task per turn, from six queues served in
+// a fixed order (trigger, receive, command, validation, background, then the periodic lists).
+class SdkRxTxThread : public AppThread {
+public:
+    explicit SdkRxTxThread(SdkContext* context);
+    ~SdkRxTxThread() override;
+
+    void run() override;
+
+    void pushTrigger(Task* task) { triggerQueue.push(task); }
+    void pushCommand(Task* task) { commandQueue.push(task); }
+    void pushReceive(Task* task) { receiveQueue.push(task); }
+    void pushBackground(Task* task) { backgroundQueue.push(task); }
+    void pushValidation(Task* task) { validationQueue.push(task); }
+
+    void addPeriodicList(std::vector<Task*>* list);
+    void insertPeriodicList(std::vector<Task*>* list, SdkFlashUnit* unit);
+    void startScan();
+    void reset();
+
+    // Opening an exchange on the radio line.
+    void beginReceive(SdkFlashUnit* unit, Task* task);
+    void beginExchange(Task* task, TimePoint now);
+    void beginSend(SdkFlashUnit* unit, Task* task);
+    void beginStandbySend(SdkFlashUnit* unit, Task* task);
+    void beginScanWait(Task* task, uint32_t ms);
+    // Holds the line for the given time from now with no answer awaited (triggers, bridge
+    // setup and status).
+    void holdLine(Duration duration);
+    // Completion of an exchange by a unit report received at now; true when the report answers
+    // the awaited exchange.
+    bool completeExchange(SdkFlashUnit* unit, uint8_t commandCode, uint32_t itemCount,
+                          TimePoint now);
+
+    // Forwarders to the loaded BLE library.
+    int32_t bleExecuteRxTxTask(Task* task);
+    int32_t bleWrite(SdkBridgeDevice* bridge, size_t length, const uint8_t* bytes);
+    int32_t bleWriteAndListen(SdkBridgeDevice* bridge, size_t length, const uint8_t* bytes);
+    // Runs the task at once through the worker's visitor on the calling thread.
+    void executeSync(Task* task);
+
+    // Serialises the worker's turns with handlers run synchronously on other threads.
+    // Recursive: the BLE library calls back nested on the same thread.
+    std::recursive_mutex& turnLock() { return turnMutex; }
+
+    // One turn of the loop; true when a task ran. Exposed for tests that drive the worker.
+    bool runTurn();
+
+    bool lineFreeAt(TimePoint now) const { return lastExchange + hold < now; }
+
+    SdkContext* context;
+    ConcurrentQueue<Task*> triggerQueue;
+    ConcurrentQueue<Task*> commandQueue;
+    ConcurrentQueue<Task*> receiveQueue;
+    ConcurrentQueueValidation validationQueue;
+    ConcurrentQueue<Task*> backgroundQueue;
+    QueuePeriodic periodicQueue;
+    std::array<TaskScan*, 6> scanTasks{};
+    std::array<std::vector<Task*>, 2> scanLists;
+    std::map<std::string, SdkFlashUnit*> unitsByAddress;
+
+    // ExchangeState: the radio line. Touched only inside a turn (under the turn lock).
+    TimePoint lastExchange;
+    Duration hold = Duration::zero();
+    int64_t awaitedCommand = -1;
+    SdkFlashUnit* awaitedUnit = nullptr;
+    uint32_t exchangeClosed = 0;
+
+    uint8_t cachedSweepRequest = 0;
+
+private:
+    bool servePeriodic();
+    void runTask(Task* task);
+
+    std::recursive_mutex turnMutex;
+};
+
+} // namespace iotSdk

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "sdk/runtime/HandlableTask.h"
+#include "sdk/runtime/Task.h"
+#include "sdk/runtime/TaskCodes.h"
+
+namespace iotSdk {
+
+// Bridge and unit registration steps (InsertKind); always ready.
+class TaskInsert : public Task {
+public:
+    TaskInsert(uint32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d)
+        : Task(code(TaskType::Insert), subtype, a, b, c, d) {}
+
+    void accept(HandlableTask* visitor) override { visitor->handleInsert(this); }
+    bool isReadyAt(TimePoint, TimePoint, Duration) const override { return true; }
+};
+
+} // namespace iotSdk

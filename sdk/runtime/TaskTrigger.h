@@ -1,0 +1,21 @@
+#pragma once
+
+#include "sdk/runtime/HandlableTask.h"
+#include "sdk/runtime/Task.h"
+#include "sdk/runtime/TaskCodes.h"
+
+namespace iotSdk {
+
+// A trigger: a = group mask (nonzero), or a = 0 and d = the unit to trigger alone.
+class TaskTrigger : public Task {
+public:
+    TaskTrigger(uint32_t subtype, int64_t a, int64_t b) : TaskTrigger(subtype, a, b, 0, 0) {}
+    TaskTrigger(uint32_t subtype, int64_t a, int64_t b, int64_t d)
+        : TaskTrigger(subtype, a, b, 0, d) {}
+    TaskTrigger(uint32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d)
+        : Task(code(TaskType::Trigger), subtype, a, b, c, d) {}
+
+    void accept(HandlableTask* visitor) override { visitor->handleTrigger(this); }
+};
+
+} // namespace iotSdk

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "korvane/kvIotSdk.h"
+#include "sdk/api/SdkContext.h"
+#include "sdk/api/SdkHostCalls.h"
+#include "sdk/runtime/SdkRxTxThread.h"
+
+namespace iotSdk {
+namespace {
+
+// Host threads feed the queues and run bridge restarts synchronously while the worker loop
+// drains them. Run under ThreadSanitizer: any unguarded shared state shows up as a race.
+TEST(WorkerConcurrency, ProducersAndSynchronousHandlersBesideTheLoop) {
+    const uint64_t sdk = kvIotSdk_factoryApi(0, 0);
+    SdkContext* context = SdkHostCalls::contextOfModule(sdk);
+    context->rxTxThread->reset();
+    context->rxTxThread->start();
+
+    std::atomic<bool> go{true};
+    std::vector<std::thread> hosts;
+    hosts.emplace_back([&] {
+        const uint8_t frame[4] = {0x01, 0x02, 0x03, 0x04};
+        while (go) {
+            kvIotSdk_decode(sdk, sizeof frame, frame);
+            kvIotSdk_enqueueRxTxTask(sdk, 6, 0, 0, 0, 0, 0);
+            std::this_thread::yield();
+        }
+    });
+    hosts.emplace_back([&] {
+        while (go) {
+            kvIotSdk_trigger(sdk, 0, 0);
+            kvIotSdk_set(sdk, 43, 1);
+            (void)kvIotSdk_get(sdk, 44);
+            std::this_thread::yield();
+        }
+    });
+    hosts.emplace_back([&] {
+        for (int i = 0; i < 20 && go; ++i) {
+            // A bridge selection without a bridge: resets the worker from this thread.
+            kvIotSdk_executeRxTxTask(sdk, 7, 0, 0, 0, 0, 0);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    go = false;
+    for (std::thread& t : hosts) {
+        t.join();
+    }
+    kvIotSdk_freeApi(sdk);
+}
+
+} // namespace
+} // namespace iotSdk
