@@ -9,9 +9,11 @@ void SdkPlatformJavaWindows::attachThread(AppThread* thread) {
         thread->env.store(nullptr);
         return;
     }
+    // Attached as a daemon: the worker runs for the life of the process, and a thread
+    // attached otherwise would keep the VM from exiting when the host's main thread ends.
     JavaVMAttachArgs args{JNI_VERSION_1_2, nullptr, nullptr};
     JNIEnv* env = nullptr;
-    if (javaVm->AttachCurrentThread(reinterpret_cast<void**>(&env), &args) != JNI_OK) {
+    if (javaVm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), &args) != JNI_OK) {
         env = nullptr;
     }
     thread->env.store(env);

@@ -52,12 +52,17 @@ public:
     uint32_t triggerHold() const { return triggerHoldMs; }
 
     // ---- Bridge control (SdkTarvexModuleBridge.cpp) ----
+    // Results are the active transport's (status codes or byte counts); 7 when the module
+    // has no transport for the active link yet.
     void selectBridge(SdkBridgeDevice* bridge);
-    void setupBridge();
-    void pollStatus();
-    void setChannel(uint8_t channelIndex, uint8_t mode, uint8_t extra);
-    void requestBridgeStatus();
-    void trigger(uint32_t groupMask, int64_t b);
+    int32_t setupBridge();
+    int32_t pollStatus();
+    int32_t setChannel(uint8_t channelIndex, uint8_t mode, uint8_t extra);
+    int32_t requestBridgeStatus();
+    int32_t setRfChannel(uint8_t channel);
+    int32_t beginTriggerMode();
+    int32_t endTriggerMode();
+    int32_t trigger(uint32_t groups, uint32_t argument);
     void executeOnLink(int32_t link, Task* task);
 
     // ---- Frames to units (SdkTarvexModuleFrames.cpp) ----
@@ -65,11 +70,33 @@ public:
     void broadcastStatusAndRewrite(Task* task, uint8_t list);
     void broadcastScanA(uint8_t list);
     void broadcastScanB(uint8_t list);
+    // Frames to one unit. Items are unit item ids (the option index of their command code);
+    // int32_t results are SdkStatus codes of the transport's send (3 without a unit, 7 without
+    // a transport).
+    int32_t sendItem(SdkFlashUnit* unit, uint64_t item, size_t length, const uint8_t* data);
+    int32_t writeItem(SdkFlashUnit* unit, uint64_t item, size_t length, const uint8_t* data);
+    void sendToUnit(SdkFlashUnit* unit, uint64_t item, size_t length, const uint8_t* data);
+    int32_t writeFriendlyName(SdkFlashUnit* unit, uint64_t item, size_t length,
+                              const uint8_t* data);
+    void queryItem(SdkFlashUnit* unit, uint64_t item);
+    void queryFriendlyName(SdkFlashUnit* unit, uint64_t item);
+    int32_t sendToFirstGenUnit(SdkFlashUnit* unit, uint64_t item, size_t length,
+                               const uint8_t* data);
+    void sendFirstGenCommand(SdkFlashUnit* unit, uint64_t item, uint8_t argument);
 
     // ---- Answer parser (SdkTarvexModuleParser.cpp) ----
     void decodeAnswer(size_t length, const uint8_t* bytes);
     bool completeExchange(SdkFlashUnit* unit, uint8_t commandCode, uint32_t itemCount,
                           TimePoint now);
+    void noteSummaryAnswer(uint32_t itemCount, SdkFlashUnit* unit, uint8_t commandCode);
+    // One half of a BLE unit report waiting for its partner: its content (the bytes behind the
+    // marker and the id) as far as it reaches into the joined frame.
+    struct HalfFramePart {
+        std::array<uint8_t, 28> content{};
+        size_t length = 0;
+        bool present = false;
+    };
+    std::array<HalfFramePart, 2> halfParts{};
 
     const uint32_t triggerHoldMs = 20;
     SdkContext* context;

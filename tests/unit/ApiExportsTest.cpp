@@ -8,6 +8,7 @@
 #include "sdk/api/SdkHostCalls.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/runtime/TaskConfig.h"
 
 namespace iotSdk {
 namespace {

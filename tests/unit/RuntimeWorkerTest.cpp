@@ -60,9 +60,12 @@ TEST_F(WorkerFixture, QueuesAreServedInFixedOrderOneTaskPerTurn) {
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(worker->runTurn());
     }
+    // The validation task stays in the rotation while it has pending work.
     EXPECT_EQ(log, (std::vector<std::string>{"trigger", "receive", "command", "validation",
-                                             "background"}));
+                                             "validation"}));
     validation.pending.clear(); // the rotation drops it now
+    EXPECT_TRUE(worker->runTurn());
+    EXPECT_EQ(log.back(), "background");
     EXPECT_FALSE(worker->runTurn());
 }
 

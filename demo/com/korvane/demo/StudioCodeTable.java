@@ -1,0 +1,120 @@
+package com.korvane.demo;
+
+import com.korvane.software.KorvaneSdk;
+import java.io.IOException;
+import java.io.Reader;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
+import java.util.Properties;
+import java.util.TreeMap;
+
+/**
+ * The studio's code table (studio/codes.properties): the radio protocol's code bytes, options
+ * 0-30, and the flash unit products, as a host loads them into the SDK before starting it.
+ */
+public final class StudioCodeTable {
+
+    /** Options 0-30 are the host's; the SDK fills the others itself. */
+    public static final int HOST_OPTION_COUNT = 31;
+
+    static final int DESCRIPTOR_SIZE = 40;
+    static final int NAME_SIZE = 16;
+
+    /** One product: its id, default name, 40-byte descriptor and command codes by version. */
+    public record Product(int id, String name, byte[] descriptor,
+            Map<Integer, byte[]> commandsByVersion) {}
+
+    private final byte[] options;
+    private final List<Product> products;
+
+    private StudioCodeTable(byte[] options, List<Product> products) {
+        this.options = options;
+        this.products = products;
+    }
+
+    public static StudioCodeTable load(Path file) throws IOException {
+        Properties p = new Properties();
+        try (Reader in = Files.newBufferedReader(file, StandardCharsets.UTF_8)) {
+            p.load(in);
+        }
+        byte[] options = new byte[HOST_OPTION_COUNT];
+        for (int i = 0; i < HOST_OPTION_COUNT; i++) {
+            options[i] = (byte) number(p, "option." + i);
+        }
+        List<Product> products = new ArrayList<>();
+        for (String id : required(p, "products").trim().split("\\s+")) {
+            products.add(product(p, Integer.decode(id), options));
+        }
+        return new StudioCodeTable(options, List.copyOf(products));
+    }
+
+    private static Product product(Properties p, int id, byte[] options) {
+        String key = "product." + id + ".";
+        byte[] descriptor = new byte[DESCRIPTOR_SIZE];
+        descriptor[26] = (byte) number(p, key + "family");
+        descriptor[28] = (byte) number(p, key + "radioKind");
+        descriptor[33] = (byte) number(p, key + "flashPowerMin");
+        descriptor[34] = (byte) number(p, key + "flashPowerMax");
+        descriptor[35] = (byte) number(p, key + "lampPowerMin");
+        descriptor[36] = (byte) number(p, key + "lampPowerMax");
+        descriptor[39] = (byte) number(p, key + "standbyCapable");
+        Map<Integer, byte[]> commands = new TreeMap<>();
+        String versions = key + "items.";
+        for (String name : p.stringPropertyNames()) {
+            if (!name.startsWith(versions)) {
+                continue;
+            }
+            String[] items = p.getProperty(name).trim().split("\\s+");
+            byte[] codes = new byte[items.length];
+            for (int i = 0; i < items.length; i++) {
+                codes[i] = options[Integer.decode(items[i])];
+            }
+            commands.put(Integer.decode(name.substring(versions.length())), codes);
+        }
+        return new Product(id, required(p, key + "name"), descriptor, commands);
+    }
+
+    private static String required(Properties p, String key) {
+        String value = p.getProperty(key);
+        if (value == null) {
+            throw new IllegalArgumentException("the code table has no " + key);
+        }
+        return value;
+    }
+
+    private static int number(Properties p, String key) {
+        return Integer.decode(required(p, key).trim());
+    }
+
+    public List<Product> products() {
+        return products;
+    }
+
+    /** The byte of host option {@code index} (0-30). */
+    public byte option(int index) {
+        return options[index];
+    }
+
+    /** Sets options 0-30 and adds every product; to be done before the SDK is started. */
+    public void applyTo(KorvaneSdk sdk) {
+        long h = sdk.handle();
+        for (int i = 0; i < HOST_OPTION_COUNT; i++) {
+            sdk.set(h, i, options[i]);
+        }
+        for (Product product : products) {
+            sdk.addProduct(h, product.id(), 0, DESCRIPTOR_SIZE, product.descriptor(), 0);
+            byte[] name = product.name().getBytes(StandardCharsets.UTF_8);
+            byte[] field = new byte[NAME_SIZE];
+            System.arraycopy(name, 0, field, 0, Math.min(name.length, NAME_SIZE));
+            sdk.addProduct(h, product.id(), 3, NAME_SIZE, field, 0);
+            for (Map.Entry<Integer, byte[]> version : product.commandsByVersion().entrySet()) {
+                byte[] codes = version.getValue();
+                sdk.addProduct(h, product.id(), 2, codes.length, codes, version.getKey());
+            }
+        }
+    }
+}

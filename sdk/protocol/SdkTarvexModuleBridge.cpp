@@ -1,0 +1,193 @@
+// Bridge control: selection of the bridge and its link, set-up, identity and status, radio
+// channel and configuration, group triggers, and tasks handed to a link.
+#include <chrono>
+#include <thread>
+
+#include "sdk/api/SdkContext.h"
+#include "sdk/api/SdkHandleRegistry.h"
+#include "sdk/api/SdkStatus.h"
+#include "sdk/protocol/ModuleOption.h"
+#include "sdk/protocol/SdkTarvexBuffer.h"
+#include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/runtime/Task.h"
+#include "sdk/transport/BridgeCommand.h"
+#include "sdk/transport/SdkBridgeDevice.h"
+#include "sdk/transport/SdkTarvexInterface.h"
+
+namespace iotSdk {
+
+namespace {
+
+constexpr uint8_t kUsbDirectionToAll = 0xF7;
+constexpr uint8_t kUsbDirectionToSingle = 0xFA;
+constexpr uint8_t kBleDirectionToAll = 0x20;
+constexpr uint8_t kBleDirectionToSingle = 0x00;
+constexpr uint8_t kTriggerPrefix = 0x02;
+constexpr uint8_t kMaxChannelIndex = 19;
+constexpr uint8_t kMaxRadioMode = 2;
+// The line is held this long after a set-up or status frame: the bridge answers at once.
+constexpr long long kBridgeAnswerHoldMs = 5;
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The active link's control frame, set to a command of that link's row.
+SdkTarvexBuffer* controlFrameFor(SdkTarvexInterface* link, int32_t row, BridgeCommand command) {
+    if (link == nullptr || link->controlFrame == nullptr) {
+        return nullptr;
+    }
+    link->controlFrame->setCommand({bridgeCommandCode(row, command)});
+    return link->controlFrame;
+}
+
+} // namespace
+
+void SdkTarvexModule::selectBridge(SdkBridgeDevice* bridge) {
+    if (bridge == currentBridge) {
+        return;
+    }
+    // Only a bridge this instance made can be selected; anything else changes nothing.
+    if (bridge == nullptr ||
+        SdkHandleRegistry::instance().bridge(Task::fromPointer(bridge), context) == nullptr) {
+        return;
+    }
+    if (SdkTarvexInterface* link = activeInterface()) {
+        link->close();
+    }
+    const int32_t link = bridge->linkType() != 0 ? 1 : 0;
+    activeLink = link;
+    if (link == 0) {
+        setFlag(ModuleOption::KvtxDirectionToAllUnits, kUsbDirectionToAll);
+        setFlag(ModuleOption::KvtxDirectionToSingleUnit, kUsbDirectionToSingle);
+    } else {
+        setFlag(ModuleOption::KvtxDirectionToAllUnits, kBleDirectionToAll);
+        setFlag(ModuleOption::KvtxDirectionToSingleUnit, kBleDirectionToSingle);
+    }
+    currentBridge = bridge;
+}
+
+int32_t SdkTarvexModule::setupBridge() {
+    SdkTarvexInterface* link = activeInterface();
+    const int32_t row = activeLink.load();
+    SdkTarvexBuffer* frame = controlFrameFor(link, row, BridgeCommand::Setup);
+    if (frame == nullptr) {
+        return StatusTransportNotOpen;
+    }
+    frame->appendList({getFlag(ModuleOption::SdkBridgeSetupA), getFlag(ModuleOption::SdkBridgeSetupB)});
+    link->sendControlAndListen();
+    sleepMs(100);
+    if (context->rxTxThread != nullptr) {
+        context->rxTxThread->holdLine(millis(kBridgeAnswerHoldMs));
+    }
+    for (uint64_t i = 0; i < 4; ++i) {
+        setFlag(ModuleOption::SdkBridgeIdentity + i, 0);
+    }
+    controlFrameFor(link, row, BridgeCommand::Identity);
+    const int32_t result = link->sendControlAndListen();
+    sleepMs(100);
+    return result;
+}
+
+int32_t SdkTarvexModule::pollStatus() {
+    SdkTarvexInterface* link = activeInterface();
+    if (link == nullptr || link->controlFrame == nullptr) {
+        return StatusTransportNotOpen;
+    }
+    // A poll still pending means the previous one went unanswered.
+    if (link->statusPending.load() != 0) {
+        link->recordFailure();
+    } else {
+        link->recordSuccess();
+    }
+    link->statusPending = 1;
+    if (context->rxTxThread != nullptr) {
+        context->rxTxThread->holdLine(millis(kBridgeAnswerHoldMs));
+    }
+    setFlag(ModuleOption::SdkBridgeStatus, 0);
+    controlFrameFor(link, activeLink.load(), BridgeCommand::Status);
+    const int32_t result = link->sendControlAndListen();
+    sleepMs(100);
+    return result;
+}
+
+int32_t SdkTarvexModule::requestBridgeStatus() {
+    if (SdkTarvexInterface* link = activeInterface()) {
+        link->requestBridgeStatus(currentBridge);
+    }
+    return StatusOk;
+}
+
+int32_t SdkTarvexModule::setRfChannel(uint8_t channel) {
+    SdkTarvexInterface* link = activeInterface();
+    SdkTarvexBuffer* frame = controlFrameFor(link, activeLink.load(), BridgeCommand::SetRfChannel);
+    if (frame == nullptr) {
+        return StatusTransportNotOpen;
+    }
+    frame->appendList({channel});
+    const int32_t result = link->sendControl();
+    sleepMs(5);
+    return result;
+}
+
+int32_t SdkTarvexModule::beginTriggerMode() {
+    SdkTarvexInterface* link = activeInterface();
+    SdkTarvexBuffer* frame = controlFrameFor(link, activeLink.load(), BridgeCommand::TriggerMode);
+    if (frame == nullptr) {
+        return StatusTransportNotOpen;
+    }
+    frame->appendBytes(kTriggerModeBegin.size(), kTriggerModeBegin.data());
+    const int32_t result = link->sendControl();
+    sleepMs(50);
+    return result;
+}
+
+int32_t SdkTarvexModule::endTriggerMode() {
+    SdkTarvexInterface* link = activeInterface();
+    SdkTarvexBuffer* frame = controlFrameFor(link, activeLink.load(), BridgeCommand::TriggerMode);
+    if (frame == nullptr) {
+        return StatusTransportNotOpen;
+    }
+    frame->appendBytes(kTriggerModeEnd.size(), kTriggerModeEnd.data());
+    const int32_t result = link->sendControl();
+    sleepMs(50);
+    return result;
+}
+
+int32_t SdkTarvexModule::trigger(uint32_t groups, uint32_t) {
+    SdkTarvexInterface* link = activeInterface();
+    if (link == nullptr || link->controlFrame == nullptr) {
+        return StatusTransportNotOpen;
+    }
+    setRfChannel(rfChannelB);
+    beginTriggerMode();
+    // The argument changes no frame: the last byte is always 0.
+    controlFrameFor(link, activeLink.load(), BridgeCommand::Trigger);
+    link->controlFrame->appendList({kTriggerPrefix, triggerGroupCode(groups), 0x00});
+    const int32_t result = link->sendControl();
+    sleepMs(50);
+    endTriggerMode();
+    return result;
+}
+
+int32_t SdkTarvexModule::setChannel(uint8_t channelIndex, uint8_t mode, uint8_t extra) {
+    if (channelIndex > kMaxChannelIndex || mode > kMaxRadioMode) {
+        return StatusUnsupported;
+    }
+    rfChannelB = rfChannelTable[channelIndex];
+    rfChannelA = static_cast<uint8_t>(rfChannelTable[channelIndex] - 8);
+    radioMode = mode;
+    radioExtra = extra;
+    SdkTarvexInterface* link = activeInterface();
+    return link != nullptr ? link->configure(true) : StatusTransportNotOpen;
+}
+
+void SdkTarvexModule::executeOnLink(int32_t link, Task* task) {
+    if (link != 0 && link != 1) {
+        return;
+    }
+    if (SdkTarvexInterface* target = interfaces[static_cast<size_t>(link)]) {
+        target->executeRxTxTask(task);
+    }
+}
+
+} // namespace iotSdk

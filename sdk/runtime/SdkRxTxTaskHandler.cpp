@@ -1,0 +1,294 @@
+#include "sdk/runtime/SdkRxTxTaskHandler.h"
+
+#include <chrono>
+#include <thread>
+
+#include "sdk/api/HostEvent.h"
+#include "sdk/api/SdkContext.h"
+#include "sdk/api/SdkHandleRegistry.h"
+#include "sdk/api/SdkPlatform.h"
+#include "sdk/api/SdkUIThread.h"
+#include "sdk/model/SdkFlashUnit.h"
+#include "sdk/model/Slot.h"
+#include "sdk/protocol/ModuleOption.h"
+#include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/runtime/SdkRxTxConfigHandlerRead.h"
+#include "sdk/runtime/SdkRxTxConfigHandlerWrite.h"
+#include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/runtime/TaskCodes.h"
+#include "sdk/runtime/TaskConfigReceive.h"
+#include "sdk/runtime/TaskConfigUpdate.h"
+#include "sdk/runtime/TaskConfigValidate.h"
+#include "sdk/runtime/TaskConfigWrite.h"
+#include "sdk/runtime/TaskInsert.h"
+#include "sdk/transport/BridgeProperty.h"
+#include "sdk/transport/SdkBridgeDevice.h"
+#include "sdk/transport/SdkBridgeDeviceBle.h"
+
+namespace iotSdk {
+
+namespace {
+
+// The product id every USB bridge reports.
+constexpr uint8_t kUsbBridgeProductId = 199;
+// Group a unit is put in when it has never reported one.
+constexpr uint8_t kFirstContactGroup = 4;
+constexpr int kBridgePauseMs = 100;
+constexpr int32_t kBleLink = 1;
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+} // namespace
+
+// ---- Bridge registration ----
+
+void SdkRxTxTaskHandler::handleInsert(Task* task) {
+    switch (static_cast<InsertKind>(task->subtype)) {
+    case InsertKind::BridgeFound:
+        // Back to the library, which registers a new address and answers with
+        // BridgeRegistered nested inside this call.
+        if (context->rxTxThread != nullptr) {
+            context->rxTxThread->bleExecuteRxTxTask(task);
+        }
+        break;
+    case InsertKind::BridgeRegistered:
+        bridgeRegistered(task);
+        break;
+    default:
+        break;
+    }
+    disposeTask(task);
+}
+
+void SdkRxTxTaskHandler::bridgeRegistered(Task* task) {
+    if (task->a == 0) {
+        return;
+    }
+    auto* bridge = new SdkBridgeDeviceBle(context);
+    bridge->nativeHandle = task->a;
+    bridge->bleAddress = static_cast<uint64_t>(task->b);
+    SdkHandleRegistry::instance().add(bridge, HandleKind::Bridge, context);
+    context->bleBridges[bridge->bleAddress] = bridge;
+    // The bridge's product is the one whose name its advertisement matched.
+    size_t size = 0;
+    uint8_t* data = nullptr;
+    if (bridge->getProperty(BridgeProperty::MatchedProduct, &size, &data) == 0 &&
+        data != nullptr) {
+        bridge->setPropertyBytes(BridgeProperty::ProductId, size, data);
+    }
+    const int64_t handle = Task::fromPointer(bridge);
+    TaskInsert hostId(code(InsertKind::SetHostId), handle, 0, handle, 0);
+    if (context->rxTxThread != nullptr) {
+        context->rxTxThread->bleExecuteRxTxTask(&hostId);
+    }
+    TaskInsert available(code(InsertKind::BridgeAvailable), handle, kLinkTypeBle, 0, 0);
+    postTaskToHost(context, &available);
+}
+
+// ---- Initialise steps ----
+
+void SdkRxTxTaskHandler::connectUsbBridge() {
+    if (context->platform == nullptr || !context->platform->connectUsbBridge()) {
+        return;
+    }
+    if (context->usbBridges.empty()) {
+        return;
+    }
+    SdkBridgeDevice* bridge = context->usbBridges.begin()->second;
+    if (bridge == nullptr) {
+        return;
+    }
+    const uint8_t productId = kUsbBridgeProductId;
+    bridge->setPropertyBytes(BridgeProperty::ProductId, 1, &productId);
+    TaskInsert available(code(InsertKind::BridgeAvailable), Task::fromPointer(bridge),
+                         kLinkTypeUsb, 0, 0);
+    postTaskToHost(context, &available);
+}
+
+void SdkRxTxTaskHandler::handleInit(Task* task) {
+    switch (static_cast<InitStep>(task->subtype)) {
+    case InitStep::Start:
+        postToHost(context, HostEvent::InitialisedType, HostEvent::InitialisedSubtype, 0, 0, 0,
+                   0);
+        break;
+    case InitStep::ConnectUsbBridge:
+        connectUsbBridge();
+        break;
+    case InitStep::RestartScan:
+        // The bridge objects stay: the host may still hold their handles.
+        context->usbBridges.clear();
+        if (context->module != nullptr) {
+            context->module->currentBridge = nullptr;
+        }
+        if (context->rxTxThread != nullptr) {
+            context->rxTxThread->reset();
+        }
+        connectUsbBridge();
+        // The BLE library starts its discovery only now.
+        if (context->module != nullptr) {
+            context->module->executeOnLink(kBleLink, task);
+        }
+        break;
+    case InitStep::UnitFirstContact: {
+        // A unit that never reported a group is taken to be in group 4.
+        SdkFlashUnit* unit = SdkHandleRegistry::instance().unit(task->d, context);
+        if (unit != nullptr && unit->isValueUnset(UnitItem::Group)) {
+            const uint8_t group = kFirstContactGroup;
+            unit->setValue(UnitItem::Group, 1, &group);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    disposeTask(task);
+}
+
+// ---- Triggers and status ----
+
+void SdkRxTxTaskHandler::handleTrigger(Task* task) {
+    SdkTarvexModule* module = context->module;
+    SdkRxTxThread* thread = context->rxTxThread;
+    if (module != nullptr && thread != nullptr) {
+        // The line stays held briefly after a trigger, whoever is triggered.
+        thread->holdLine(millis(module->triggerHold()));
+        if (task->a != 0) {
+            module->trigger(static_cast<uint32_t>(task->a), static_cast<uint32_t>(task->b));
+        } else if (SdkFlashUnit* unit = SdkHandleRegistry::instance().unit(task->d, context)) {
+            unit->sendTrigger();
+        }
+    }
+    disposeTask(task);
+}
+
+void SdkRxTxTaskHandler::handleStatus(Task* task) {
+    // A bridge status request goes from the module to the BLE library directly; here it
+    // has nothing to do.
+    if (task->subtype == code(StatusKind::PollStatus) && context->module != nullptr) {
+        context->module->pollStatus();
+    }
+    disposeTask(task);
+}
+
+// ---- Bridge selection, connection and the periodic broadcasts ----
+
+void SdkRxTxTaskHandler::bridgeConnected() {
+    SdkTarvexModule* module = context->module;
+    SdkBridgeDevice* bridge = module->currentBridge;
+    if (bridge == nullptr) {
+        return;
+    }
+    const uint8_t connected = 1;
+    bridge->setPropertyBytes(BridgeProperty::Connected, 1, &connected);
+    pause(kBridgePauseMs);
+    module->setupBridge();
+    module->pollStatus();
+    module->setChannel(module->getFlag(ModuleOption::SdkScanChannel), 1, 0);
+    if (context->rxTxThread != nullptr) {
+        context->rxTxThread->startScan();
+    }
+    postToHost(context, HostEvent::ScanningType, HostEvent::ScanningSubtype, 0, 0, 0, 0);
+}
+
+void SdkRxTxTaskHandler::handleScan(Task* task) {
+    SdkTarvexModule* module = context->module;
+    SdkRxTxThread* thread = context->rxTxThread;
+    if (module == nullptr || thread == nullptr) {
+        disposeTask(task);
+        return;
+    }
+    const TimingTable& timing = context->timing;
+    const auto list = static_cast<uint8_t>(task->a);
+    switch (static_cast<ScanStep>(task->subtype)) {
+    case ScanStep::SelectBridge: {
+        thread->reset();
+        SdkBridgeDevice* bridge = SdkHandleRegistry::instance().bridge(task->c, context);
+        if (bridge == nullptr) {
+            break; // only the reset
+        }
+        module->selectBridge(bridge);
+        pause(kBridgePauseMs);
+        // A BLE bridge asks its library to connect; a USB bridge runs BridgeConnected now.
+        bridge->scan();
+        pause(kBridgePauseMs);
+        break;
+    }
+    case ScanStep::DeviceReady:
+        thread->bleExecuteRxTxTask(task);
+        pause(kBridgePauseMs);
+        break;
+    case ScanStep::DiscoveryDone:
+        thread->bleExecuteRxTxTask(task);
+        break;
+    case ScanStep::BridgeConnected:
+        bridgeConnected();
+        break;
+    case ScanStep::BroadcastStatus:
+        module->broadcastStatus(task, list);
+        break;
+    case ScanStep::BroadcastStatusAndRewrite:
+        module->broadcastStatusAndRewrite(task, list);
+        break;
+    case ScanStep::FirstScanBroadcast: {
+        const uint32_t ms = (task->a == 1 ? timing.scanWaitMs[1] : timing.scanWaitMs[0]) *
+                            timing.scanWaitScale;
+        thread->beginScanWait(task, ms);
+        module->broadcastScanA(list);
+        task->subtype = code(ScanStep::SecondScanBroadcast);
+        break;
+    }
+    case ScanStep::SecondScanBroadcast: {
+        module->requestBridgeStatus();
+        const uint32_t ms = (task->a == 1 ? timing.scanFollowMs[1] : timing.scanFollowMs[0]) *
+                            timing.scanFollowScale;
+        thread->beginScanWait(task, ms);
+        module->broadcastScanB(list);
+        break;
+    }
+    default:
+        break; // ConnectRequest travels only from the core to the library
+    }
+    // The worker's broadcast tasks are persistent and stay; every other scan task goes.
+    disposeTask(task);
+}
+
+// ---- Item tasks ----
+
+void SdkRxTxTaskHandler::handleConfigWrite(Task* task) {
+    auto* write = static_cast<TaskConfigWrite*>(task);
+    Slot* slot = write->slot;
+    if (write->unit() != nullptr && slot != nullptr && context->configWrite != nullptr) {
+        // A validated write whose count is already registered was overtaken by a later
+        // host write of the item, which went out with the latest value.
+        const bool alreadySent =
+            slot->writeCount.load() == slot->requestedCount && write->validate != 0;
+        if (!alreadySent) {
+            slot->accept(context->configWrite, task);
+        }
+    }
+    disposeTask(task);
+}
+
+void SdkRxTxTaskHandler::handleConfigValidate(Task* task) {
+    // The unit's own task: it stays with the unit.
+    validateUnit(static_cast<TaskConfigValidate*>(task));
+}
+
+void SdkRxTxTaskHandler::handleConfigUpdate(Task* task) {
+    // The unit's own task: it stays with the unit.
+    auto* update = static_cast<TaskConfigUpdate*>(task);
+    if (update->slot != nullptr && context->configRead != nullptr) {
+        update->slot->accept(context->configRead, task);
+    }
+}
+
+void SdkRxTxTaskHandler::handleConfigReceive(Task* task) {
+    auto* receive = static_cast<TaskConfigReceive*>(task);
+    if (context->module != nullptr) {
+        context->module->decodeAnswer(receive->receivedLength, receive->receivedBytes);
+    }
+    receive->releaseBytes();
+    disposeTask(task);
+}
+
+} // namespace iotSdk

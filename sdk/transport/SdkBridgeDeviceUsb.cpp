@@ -1,0 +1,36 @@
+#include "sdk/transport/SdkBridgeDeviceUsb.h"
+
+#include <cstring>
+
+#include "sdk/api/SdkContext.h"
+#include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/runtime/TaskScan.h"
+
+namespace iotSdk {
+
+SdkBridgeDeviceUsb::SdkBridgeDeviceUsb(SdkContext* context) : SdkBridgeDevice(context) {
+    const uint8_t one = 1;
+    setPropertyBytes(BridgeProperty::Connected, 1, &one);
+    ArrayBuffering<uint8_t>* nameBuffer = properties[BridgeProperty::Name];
+    const size_t length = std::strlen(kBridgeName);
+    uint8_t* bytes = nameBuffer->data();
+    for (size_t i = 0; i < nameBuffer->size(); ++i) {
+        bytes[i] = i < length ? static_cast<uint8_t>(kBridgeName[i]) : 0;
+    }
+}
+
+int32_t SdkBridgeDeviceUsb::getProperty(uint32_t id, size_t* size, uint8_t** data) {
+    return getOwnProperty(id, size, data);
+}
+
+int32_t SdkBridgeDeviceUsb::linkType() { return 0; }
+
+void SdkBridgeDeviceUsb::scan() {
+    if (context == nullptr || context->rxTxThread == nullptr) {
+        return;
+    }
+    TaskScan task(code(ScanStep::BridgeConnected), 0, 0, Task::fromPointer(this), 0);
+    context->rxTxThread->executeSync(&task);
+}
+
+} // namespace iotSdk

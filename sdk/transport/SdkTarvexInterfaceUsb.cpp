@@ -1,0 +1,281 @@
+#include "sdk/transport/SdkTarvexInterfaceUsb.h"
+
+#include <hidapi.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "sdk/api/SdkContext.h"
+#include "sdk/api/SdkHandleRegistry.h"
+#include "sdk/api/SdkLogger.h"
+#include "sdk/api/SdkPlatform.h"
+#include "sdk/api/SdkStatus.h"
+#include "sdk/protocol/SdkTarvexBuffer.h"
+#include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/runtime/TaskConfigReceive.h"
+#include "sdk/transport/BridgeCommand.h"
+#include "sdk/transport/SdkBridgeDeviceUsb.h"
+#include "sdk/transport/UsbBridgeIds.h"
+
+namespace iotSdk {
+
+namespace {
+
+constexpr int32_t kUsbLink = 0;
+constexpr size_t kSerialCapacity = 64;
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+const std::array<uint8_t, SdkTarvexInterfaceUsb::kReportSize - 1> kPadding{};
+
+} // namespace
+
+SdkTarvexInterfaceUsb::SdkTarvexInterfaceUsb(SdkContext* context)
+    : SdkTarvexInterface(context, kUsbLink, 20) {}
+
+SdkTarvexInterfaceUsb::~SdkTarvexInterfaceUsb() {
+    closeDevice();
+    if (hidReady) {
+        hid_exit();
+        hidReady = false;
+    }
+}
+
+void SdkTarvexInterfaceUsb::closeDevice() {
+    if (device != nullptr) {
+        hid_close(device);
+        device = nullptr;
+    }
+}
+
+void SdkTarvexInterfaceUsb::openDevice() {
+    device = hid_open(kBridgeUsbVendorId, kBridgeUsbProductId, nullptr);
+    if (device != nullptr) {
+        hid_set_nonblocking(device, 1);
+    }
+}
+
+void SdkTarvexInterfaceUsb::restartHid() {
+    if (hidReady) {
+        closeDevice();
+        hid_exit();
+        hidReady = false;
+    }
+    // A device reopened while hidapi was down is closed before hidapi starts again.
+    closeDevice();
+    if (hid_init() != 0) {
+        hidReady = false;
+        device = nullptr;
+        return;
+    }
+    hidReady = true;
+    openDevice();
+}
+
+void SdkTarvexInterfaceUsb::close() {
+    // The device may be open without hidReady (reopened after an earlier close).
+    closeDevice();
+    if (hidReady) {
+        hid_exit();
+        hidReady = false;
+    }
+}
+
+int32_t SdkTarvexInterfaceUsb::executeCoreTask(Task*) { return StatusItemNotSupported; }
+
+int32_t SdkTarvexInterfaceUsb::executeRxTxTask(Task*) { return StatusItemNotSupported; }
+
+int32_t SdkTarvexInterfaceUsb::executeUiTask(Task*) { return StatusItemNotSupported; }
+
+int32_t SdkTarvexInterfaceUsb::open() {
+    SdkPlatform* platform = context != nullptr ? context->platform : nullptr;
+    if (platform != nullptr) {
+        if (radioFrame == nullptr) {
+            radioFrame = platform->createRadioBuffer();
+        }
+        if (auxFrame == nullptr) {
+            auxFrame = platform->createControlBuffer();
+        }
+        if (controlFrame == nullptr) {
+            controlFrame = platform->createControlBuffer();
+        }
+    }
+    restartHid();
+    return device != nullptr ? StatusOk : StatusTransportNotOpen;
+}
+
+bool SdkTarvexInterfaceUsb::connect() {
+    restartHid();
+    if (device == nullptr) {
+        return false;
+    }
+    wchar_t serial[kSerialCapacity] = {};
+    hid_get_serial_number_string(device, serial, kSerialCapacity - 1);
+    serial[kSerialCapacity - 1] = L'\0';
+    const std::wstring key(serial);
+    if (context != nullptr && context->usbBridges.find(key) == context->usbBridges.end()) {
+        auto* bridge = new SdkBridgeDeviceUsb(context);
+        SdkHandleRegistry::instance().add(bridge, HandleKind::Bridge, context);
+        context->usbBridges[key] = bridge;
+    }
+    return true;
+}
+
+void SdkTarvexInterfaceUsb::pad(SdkTarvexBuffer* frame) {
+    frame->appendBytes(kPadding.size(), kPadding.data());
+}
+
+int32_t SdkTarvexInterfaceUsb::sendPadded(SdkTarvexBuffer* frame) {
+    if (frame == nullptr) {
+        return StatusWriteFailed;
+    }
+    pad(frame);
+    return writeReport(frame->size(), frame->data());
+}
+
+int32_t SdkTarvexInterfaceUsb::writeReport(size_t size, const uint8_t* bytes) {
+    if (context != nullptr && context->logger != nullptr) {
+        context->logger->logBytes("Sending: ", size, bytes);
+    }
+    if (device != nullptr && bytes != nullptr && hid_write(device, bytes, size) > 0) {
+        recordSuccess();
+        return StatusOk;
+    }
+    recordFailure();
+    // Reopen and reconfigure the link; a write that fails inside that reopen does not start
+    // another one. The frame that failed is not sent again.
+    if (reopenDepth < kMaxReopenDepth) {
+        ++reopenDepth;
+        configure(true);
+        --reopenDepth;
+    }
+    return StatusWriteFailed;
+}
+
+int32_t SdkTarvexInterfaceUsb::writeReportAndListen(size_t size, const uint8_t* bytes) {
+    const int32_t result = writeReport(size, bytes);
+    listen();
+    return result;
+}
+
+int32_t SdkTarvexInterfaceUsb::readReport() {
+    auto* buffer = new uint8_t[kReadSize]();
+    const int count = hid_read(device, buffer, kReadSize);
+    if (count < 0) {
+        recordFailure();
+    } else {
+        recordSuccess();
+    }
+    bool answer = false;
+    for (int i = 0; i < count && i < static_cast<int>(kReadSize); ++i) {
+        if (buffer[i] != 0) {
+            answer = true;
+            break;
+        }
+    }
+    if (!answer || context == nullptr || context->rxTxThread == nullptr) {
+        delete[] buffer;
+        sleepMs(8);
+        return 0;
+    }
+    const size_t length = static_cast<size_t>(count) < kReadSize ? static_cast<size_t>(count)
+                                                                  : kReadSize;
+    context->rxTxThread->pushReceive(new TaskConfigReceive(length, buffer));
+    return static_cast<int32_t>(length);
+}
+
+int32_t SdkTarvexInterfaceUsb::listen() {
+    if (context == nullptr || context->rxTxThread == nullptr || controlFrame == nullptr) {
+        return 0;
+    }
+    if (context->logger != nullptr) {
+        context->logger->log("Listening RF answer ...");
+    }
+    sleepMs(5);
+    SdkRxTxThread* worker = context->rxTxThread;
+    const TimePoint deadline = worker->lastExchange + worker->hold;
+    int32_t received = 0;
+    do {
+        // Set every pass: a reopen started by a failed poll write reuses this frame.
+        controlFrame->setCommand({bridgeCommandCode(kUsbLink, BridgeCommand::Poll)});
+        sendPadded(controlFrame);
+        sleepMs(2);
+        if (device != nullptr) {
+            received = readReport();
+            if (received > 0) {
+                break;
+            }
+        }
+    } while (clockNow() < deadline);
+    return received;
+}
+
+int32_t SdkTarvexInterfaceUsb::sendRadioAndListen() {
+    if (radioFrame == nullptr) {
+        return StatusWriteFailed;
+    }
+    pad(radioFrame);
+    return writeReportAndListen(radioFrame->size(), radioFrame->data());
+}
+
+int32_t SdkTarvexInterfaceUsb::sendRadio() { return sendPadded(radioFrame); }
+
+int32_t SdkTarvexInterfaceUsb::sendAux() { return sendPadded(auxFrame); }
+
+int32_t SdkTarvexInterfaceUsb::sendControl() { return sendPadded(controlFrame); }
+
+int32_t SdkTarvexInterfaceUsb::sendControlAndListen() {
+    if (context == nullptr || context->rxTxThread == nullptr || controlFrame == nullptr) {
+        return 0;
+    }
+    sendPadded(controlFrame);
+    if (context->logger != nullptr) {
+        context->logger->log("Listening module answer ...");
+    }
+    const TimePoint deadline = context->rxTxThread->lastExchange + millis(50);
+    int32_t received = 0;
+    do {
+        sleepMs(2);
+        if (device != nullptr) {
+            received = readReport();
+            if (received > 0) {
+                break;
+            }
+        }
+    } while (clockNow() < deadline);
+    return received;
+}
+
+int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {
+    if (reopen) {
+        if (device != nullptr) {
+            hid_close(device);
+            device = nullptr;
+            sleepMs(100);
+        }
+        // After close hidapi is down: start it again so that the next close ends it.
+        if (!hidReady && hid_init() == 0) {
+            hidReady = true;
+        }
+        openDevice();
+    }
+    if (device == nullptr) {
+        sleepMs(100);
+        return StatusTransportNotOpen;
+    }
+    SdkTarvexModule* module = context != nullptr ? context->module : nullptr;
+    if (controlFrame != nullptr && module != nullptr) {
+        controlFrame->setCommand({bridgeCommandCode(kUsbLink, BridgeCommand::Configure)});
+        controlFrame->appendList({module->rfChannelB, module->radioMode, module->radioExtra});
+        sendPadded(controlFrame);
+    }
+    sleepMs(100);
+    listen();
+    sleepMs(25);
+    return device != nullptr ? StatusOk : StatusTransportNotOpen;
+}
+
+} // namespace iotSdk

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace iotSdk::sim {
+
+// A USB bridge of a scenario.
+struct SimBridgeSpec {
+    std::string serial;
+    std::array<uint8_t, 4> identity{}; // as options 48-51 read them
+    uint8_t status = 0;
+    bool attached = true;
+};
+
+// A second-generation flash unit of a scenario.
+struct SimUnitSpec {
+    std::array<uint8_t, 3> address{};
+    uint32_t product = 0;
+    uint8_t firmwareMajor = 1;
+    uint8_t firmwareMinor = 0;
+    uint8_t radioId = 0;
+    int32_t channel = -1; // -1: the scenario's channel
+    bool silent = false;
+    std::set<int32_t> refused;
+    std::map<int32_t, std::vector<uint8_t>> values; // item id to value, host layout
+    bool hasFlashCount = false;
+    uint32_t flashCount = 0;
+};
+
+// The description of a studio: its bridges and the flash units on the radio.
+struct SimScenario {
+    int32_t channel = 0;
+    std::vector<SimBridgeSpec> bridges;
+    std::vector<SimUnitSpec> units;
+
+    // Reads the scenario text; on failure says why (with the line) and returns false.
+    static bool parse(const std::string& text, SimScenario* out, std::string* error);
+    // The item id of a value key such as "flashPower", or of a decimal id; -1 when unknown.
+    static int32_t itemByName(const std::string& name);
+};
+
+} // namespace iotSdk::sim

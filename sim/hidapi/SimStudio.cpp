@@ -1,0 +1,471 @@
+#include "sim/hidapi/SimStudio.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "SimStudioData.h"
+#include "sdk/transport/UsbBridgeIds.h"
+
+// The handle hidapi hands out; the studio knows each one by its address.
+struct hid_device_ {
+    uint64_t serialNumber = 0;
+};
+
+namespace iotSdk::sim {
+
+namespace {
+
+constexpr size_t kWireRecordLimit = 20000; // the oldest records go first
+
+bool readFile(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    *text = content.str();
+    return true;
+}
+
+std::wstring wide(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+const char* environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+} // namespace
+
+const char* SimStudio::defaultScenarioText() { return kSimDefaultScenario; }
+
+const char* SimStudio::defaultCodesText() { return kSimDefaultCodes; }
+
+SimStudio& SimStudio::instance() {
+    // Never destroyed: the SDK's worker may still call hidapi while the process exits.
+    static SimStudio* studio = new SimStudio();
+    return *studio;
+}
+
+SimStudio::SimStudio() {
+    std::string error;
+    std::string codesText = kSimDefaultCodes;
+    if (const char* path = environment("KV_STUDIO_CODES")) {
+        if (!readFile(path, &codesText)) {
+            std::fprintf(stderr, "kv studio: cannot read the code table %s\n", path);
+        }
+    }
+    if (!table.parse(codesText, &error)) {
+        std::fprintf(stderr, "kv studio: %s\n", error.c_str());
+    }
+
+    std::string scenarioText = kSimDefaultScenario;
+    if (const char* path = environment("KV_STUDIO_SCENARIO")) {
+        if (!readFile(path, &scenarioText)) {
+            std::fprintf(stderr, "kv studio: cannot read the scenario %s\n", path);
+            scenarioText.clear();
+        }
+    }
+    SimScenario scenario;
+    if (!SimScenario::parse(scenarioText, &scenario, &error)) {
+        std::fprintf(stderr, "kv studio: %s\n", error.c_str());
+        scenario = SimScenario();
+    }
+    if (!install(scenario, &error)) {
+        std::fprintf(stderr, "kv studio: %s\n", error.c_str());
+        scenario = SimScenario();
+        install(scenario, nullptr);
+    }
+    startup = scenario;
+
+    if (const char* path = environment("KV_STUDIO_LOG")) {
+        wireLog = std::fopen(path, "a");
+        if (wireLog == nullptr) {
+            std::fprintf(stderr, "kv studio: cannot open the wire log %s\n", path);
+        }
+    }
+}
+
+bool SimStudio::install(const SimScenario& scenario, std::string* error) {
+    for (const SimUnitSpec& spec : scenario.units) {
+        if (table.product(spec.product) == nullptr) {
+            if (error != nullptr) {
+                *error = "scenario: product " + std::to_string(spec.product) +
+                         " is not in the code table";
+            }
+            return false;
+        }
+    }
+    bridges.clear();
+    units.clear();
+    for (const SimBridgeSpec& spec : scenario.bridges) {
+        bridges.push_back(std::make_unique<SimBridge>(spec));
+    }
+    for (const SimUnitSpec& spec : scenario.units) {
+        units.push_back(
+            std::make_unique<SimFlashUnit>(spec, *table.product(spec.product), scenario.channel));
+    }
+    handles.clear(); // every handle made before is stale now
+    std::fill(std::begin(failures), std::end(failures), 0);
+    usage = SimHidCounters();
+    outputs.clear();
+    inputs.clear();
+    return true;
+}
+
+void SimStudio::reset() {
+    std::lock_guard<std::mutex> lock(mutex);
+    install(startup, nullptr);
+}
+
+bool SimStudio::loadScenario(const std::string& text, std::string* error) {
+    SimScenario scenario;
+    if (!SimScenario::parse(text, &scenario, error)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    return install(scenario, error);
+}
+
+bool SimStudio::loadScenarioFile(const std::string& path, std::string* error) {
+    std::string text;
+    if (!readFile(path, &text)) {
+        if (error != nullptr) {
+            *error = "cannot read " + path;
+        }
+        return false;
+    }
+    return loadScenario(text, error);
+}
+
+void SimStudio::setFailure(SimFailure failure, int32_t count) {
+    const auto index = static_cast<int32_t>(failure);
+    if (index < 0 || index >= kSimFailureCount) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    failures[index] = count;
+}
+
+bool SimStudio::takeFailure(SimFailure failure) {
+    int32_t& count = failures[static_cast<int32_t>(failure)];
+    if (count == 0) {
+        return false;
+    }
+    if (count > 0) {
+        --count;
+    }
+    return true;
+}
+
+bool SimStudio::setBridgeAttached(const std::string& serial, bool attached) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& bridge : bridges) {
+        if (bridge->serial() == serial) {
+            bridge->setAttached(attached);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<SimWireRecord> SimStudio::outputReports() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::vector<SimWireRecord>(outputs.begin(), outputs.end());
+}
+
+std::vector<SimWireRecord> SimStudio::inputReports() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::vector<SimWireRecord>(inputs.begin(), inputs.end());
+}
+
+void SimStudio::clearRecords() {
+    std::lock_guard<std::mutex> lock(mutex);
+    outputs.clear();
+    inputs.clear();
+}
+
+SimHidCounters SimStudio::counters() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return usage;
+}
+
+SimBridgeState SimStudio::bridgeState(const std::string& serial) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& bridge : bridges) {
+        if (bridge->serial() == serial) {
+            return bridge->state();
+        }
+    }
+    return SimBridgeState();
+}
+
+SimFlashUnit* SimStudio::unit(uint32_t address) {
+    for (auto& candidate : units) {
+        if (candidate->address() == address) {
+            return candidate.get();
+        }
+    }
+    return nullptr;
+}
+
+const SimFlashUnit* SimStudio::unit(uint32_t address) const {
+    for (const auto& candidate : units) {
+        if (candidate->address() == address) {
+            return candidate.get();
+        }
+    }
+    return nullptr;
+}
+
+SimUnitState SimStudio::unitState(uint32_t address) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    SimUnitState state;
+    const SimFlashUnit* found = unit(address);
+    if (found == nullptr) {
+        return state;
+    }
+    state.found = true;
+    for (int32_t item = 0; item < SimFlashUnit::kValueItems; ++item) {
+        state.values.push_back(found->value(item));
+    }
+    state.flashes = found->flashes;
+    state.writesTaken = found->writesTaken;
+    state.writesRefused = found->writesRefused;
+    state.answersSent = found->answersSent;
+    state.channelByte = found->channelByte();
+    state.silent = found->silent;
+    return state;
+}
+
+std::vector<uint8_t> SimStudio::unitValue(uint32_t address, int32_t item) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    const SimFlashUnit* found = unit(address);
+    return found != nullptr ? found->value(item) : std::vector<uint8_t>();
+}
+
+bool SimStudio::setUnitValue(uint32_t address, int32_t item, const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> lock(mutex);
+    SimFlashUnit* found = unit(address);
+    return found != nullptr && found->setValue(item, bytes);
+}
+
+bool SimStudio::setUnitSilent(uint32_t address, bool silent) {
+    std::lock_guard<std::mutex> lock(mutex);
+    SimFlashUnit* found = unit(address);
+    if (found == nullptr) {
+        return false;
+    }
+    found->silent = silent;
+    return true;
+}
+
+bool SimStudio::setUnitRefuses(uint32_t address, int32_t item, bool refuse) {
+    std::lock_guard<std::mutex> lock(mutex);
+    SimFlashUnit* found = unit(address);
+    if (found == nullptr) {
+        return false;
+    }
+    if (refuse) {
+        found->refused.insert(item);
+    } else {
+        found->refused.erase(item);
+    }
+    return true;
+}
+
+SimCodeTable SimStudio::codes() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return table;
+}
+
+void SimStudio::record(std::deque<SimWireRecord>* target, const std::string& direction,
+                       SimWireRecord entry) {
+    if (wireLog != nullptr) {
+        std::fprintf(wireLog, "%s %s", direction.c_str(),
+                     entry.serial.empty() ? "-" : entry.serial.c_str());
+        for (uint8_t byte : entry.bytes) {
+            std::fprintf(wireLog, " %02x", byte);
+        }
+        std::fputc('\n', wireLog);
+        std::fflush(wireLog);
+    }
+    if (target->size() >= kWireRecordLimit) {
+        target->pop_front();
+    }
+    target->push_back(std::move(entry));
+}
+
+SimStudio::Handle* SimStudio::handle(hid_device_* device) {
+    const auto found = handles.find(device);
+    if (found == handles.end()) {
+        ++usage.invalidHandleCalls;
+        return nullptr;
+    }
+    return &found->second;
+}
+
+std::vector<std::vector<uint8_t>> SimStudio::transmit(uint8_t channel, const uint8_t* payload,
+                                                      size_t length) {
+    std::vector<std::vector<uint8_t>> answers;
+    if (payload == nullptr) {
+        return answers;
+    }
+    for (auto& candidate : units) {
+        if (candidate->channelByte() != channel) {
+            continue;
+        }
+        std::vector<uint8_t> answer = candidate->hear(payload, length, table);
+        if (!answer.empty()) {
+            answers.push_back(std::move(answer));
+        }
+    }
+    return answers;
+}
+
+void SimStudio::trigger(uint8_t channel, uint8_t groupCode) {
+    const auto lower = static_cast<uint8_t>(channel - 8);
+    for (auto& candidate : units) {
+        const uint8_t listening = candidate->channelByte();
+        if ((listening == channel || listening == lower) && candidate->inGroupOf(groupCode)) {
+            candidate->fire();
+        }
+    }
+}
+
+int SimStudio::hidInit() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++usage.initCalls;
+    if (takeFailure(SimFailure::InitFails)) {
+        return -1;
+    }
+    usage.initialised = true;
+    return 0;
+}
+
+int SimStudio::hidExit() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++usage.exitCalls;
+    if (!usage.initialised) {
+        ++usage.exitsWithoutInit;
+    }
+    usage.initialised = false;
+    return 0;
+}
+
+hid_device_* SimStudio::hidOpen(unsigned short vendorId, unsigned short productId,
+                                const wchar_t* serial) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++usage.openCalls;
+    if (vendorId != kBridgeUsbVendorId || productId != kBridgeUsbProductId) {
+        return nullptr;
+    }
+    if (takeFailure(SimFailure::OpenFails)) {
+        return nullptr;
+    }
+    for (auto& bridge : bridges) {
+        if (!bridge->attached() || (serial != nullptr && wide(bridge->serial()) != serial)) {
+            continue;
+        }
+        handleStore.push_back(std::make_unique<hid_device_>());
+        hid_device_* device = handleStore.back().get();
+        device->serialNumber = handleStore.size();
+        handles[device] = Handle{bridge.get(), false};
+        ++bridge->openHandles;
+        ++usage.openHandles;
+        return device;
+    }
+    return nullptr;
+}
+
+int SimStudio::hidSetNonblocking(hid_device_* device, int nonblock) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Handle* open = handle(device);
+    if (open == nullptr) {
+        return -1;
+    }
+    open->nonblocking = nonblock != 0;
+    return 0;
+}
+
+int SimStudio::hidWrite(hid_device_* device, const unsigned char* data, size_t length) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Handle* open = handle(device);
+    if (open == nullptr || data == nullptr || length == 0) {
+        return -1;
+    }
+    SimWireRecord entry{open->bridge->serial(), std::vector<uint8_t>(data, data + length), true};
+    if (!open->bridge->attached() || takeFailure(SimFailure::WriteFails)) {
+        entry.delivered = false;
+        record(&outputs, "out-failed", std::move(entry));
+        return -1;
+    }
+    record(&outputs, "out", std::move(entry));
+    open->bridge->receiveReport(data, length, *this);
+    return static_cast<int>(length);
+}
+
+int SimStudio::hidRead(hid_device_* device, unsigned char* data, size_t length) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Handle* open = handle(device);
+    if (open == nullptr || data == nullptr) {
+        return -1;
+    }
+    if (!open->nonblocking) {
+        ++usage.blockingHandleReads;
+    }
+    if (!open->bridge->attached() || takeFailure(SimFailure::ReadErrors)) {
+        return -1;
+    }
+    const size_t count = std::min(length, SimBridge::kInputSize);
+    std::memset(data, 0, count);
+    if (takeFailure(SimFailure::ZeroReads)) {
+        return static_cast<int>(count);
+    }
+    std::array<uint8_t, SimBridge::kInputSize> report{};
+    if (open->bridge->nextInput(&report)) {
+        std::memcpy(data, report.data(), count);
+        if (std::any_of(data, data + count, [](uint8_t byte) { return byte != 0; })) {
+            record(&inputs, "in",
+                   SimWireRecord{open->bridge->serial(),
+                                 std::vector<uint8_t>(data, data + count), true});
+        }
+    }
+    return static_cast<int>(count);
+}
+
+int SimStudio::hidSerialNumber(hid_device_* device, wchar_t* buffer, size_t maxLength) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Handle* open = handle(device);
+    if (open == nullptr || buffer == nullptr || maxLength == 0 ||
+        takeFailure(SimFailure::SerialFails)) {
+        return -1;
+    }
+    const std::wstring serial = wide(open->bridge->serial());
+    const size_t count = std::min(serial.size(), maxLength - 1);
+    std::copy_n(serial.begin(), count, buffer);
+    buffer[count] = L'\0';
+    return 0;
+}
+
+void SimStudio::hidClose(hid_device_* device) {
+    if (device == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    Handle* open = handle(device);
+    if (open == nullptr) {
+        return;
+    }
+    --open->bridge->openHandles;
+    --usage.openHandles;
+    ++usage.closeCalls;
+    handles.erase(device);
+}
+
+} // namespace iotSdk::sim

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sim/hidapi/SimBridge.h"
+#include "sim/hidapi/SimCodeTable.h"
+#include "sim/hidapi/SimFlashUnit.h"
+#include "sim/hidapi/SimRadioMedium.h"
+#include "sim/hidapi/SimScenario.h"
+
+struct hid_device_;
+
+namespace iotSdk::sim {
+
+// Faults the studio produces on purpose. A count of n makes the next n calls fail, a negative
+// count every call until the fault is set to 0 again.
+enum class SimFailure : int32_t {
+    InitFails = 0,   // hid_init returns -1
+    OpenFails = 1,   // hid_open finds no device although a bridge is attached
+    WriteFails = 2,  // hid_write returns -1; the report does not reach the bridge
+    ReadErrors = 3,  // hid_read returns -1
+    ZeroReads = 4,   // hid_read returns 60 zero bytes; waiting answers stay waiting
+    SerialFails = 5, // hid_get_serial_number_string returns -1 and leaves the buffer alone
+};
+constexpr int32_t kSimFailureCount = 6;
+
+// One report on the wire: an output report as hid_write was given it (delivered false when the
+// write failed), or an input report that hid_read returned with at least one non-zero byte.
+struct SimWireRecord {
+    std::string serial;
+    std::vector<uint8_t> bytes;
+    bool delivered = true;
+};
+
+// How the hidapi calls were used.
+struct SimHidCounters {
+    uint32_t initCalls = 0;
+    uint32_t exitCalls = 0;
+    uint32_t exitsWithoutInit = 0; // hid_exit while hidapi was not initialised
+    uint32_t openCalls = 0;
+    uint32_t closeCalls = 0;
+    uint32_t openHandles = 0;       // handles opened and not closed
+    uint32_t invalidHandleCalls = 0; // calls with a closed, stale or unknown handle
+    uint32_t blockingHandleReads = 0; // reads on a handle never set non-blocking
+    bool initialised = false;
+};
+
+// What a flash unit holds, for tests to inspect.
+struct SimUnitState {
+    bool found = false;
+    std::vector<std::vector<uint8_t>> values; // items 0-14, host layout
+    uint32_t flashes = 0;
+    uint32_t writesTaken = 0;
+    uint32_t writesRefused = 0;
+    uint32_t answersSent = 0;
+    uint8_t channelByte = 0;
+    bool silent = false;
+};
+
+// The simulated studio behind hidapi: USB bridges, the radio and the flash units on it.
+// One instance per process; every operation is thread-safe. It starts with the scenario file
+// named by KV_STUDIO_SCENARIO, or the default studio, and the code table named by
+// KV_STUDIO_CODES, or the shared one built in; KV_STUDIO_LOG names a file that receives every
+// report on the wire as a line of hexadecimal bytes.
+class SimStudio : private SimRadioMedium {
+public:
+    static SimStudio& instance();
+
+    // Back to the startup scenario: no records, no faults, every handle stale.
+    void reset();
+    // Replaces the studio by a scenario (then as reset); false, with a reason, when the text is
+    // not a valid scenario or names a product the code table lacks.
+    bool loadScenario(const std::string& text, std::string* error = nullptr);
+    bool loadScenarioFile(const std::string& path, std::string* error = nullptr);
+
+    void setFailure(SimFailure failure, int32_t count);
+    // Plugs a bridge in or out; false for an unknown serial.
+    bool setBridgeAttached(const std::string& serial, bool attached);
+
+    std::vector<SimWireRecord> outputReports() const;
+    std::vector<SimWireRecord> inputReports() const;
+    void clearRecords();
+    SimHidCounters counters() const;
+    SimBridgeState bridgeState(const std::string& serial) const;
+
+    // Flash units by address (first address byte highest).
+    SimUnitState unitState(uint32_t address) const;
+    std::vector<uint8_t> unitValue(uint32_t address, int32_t item) const;
+    bool setUnitValue(uint32_t address, int32_t item, const std::vector<uint8_t>& bytes);
+    bool setUnitSilent(uint32_t address, bool silent);
+    bool setUnitRefuses(uint32_t address, int32_t item, bool refuse);
+
+    SimCodeTable codes() const;
+    static const char* defaultScenarioText();
+    static const char* defaultCodesText();
+
+    // The hidapi entry points.
+    int hidInit();
+    int hidExit();
+    hid_device_* hidOpen(unsigned short vendorId, unsigned short productId, const wchar_t* serial);
+    int hidSetNonblocking(hid_device_* device, int nonblock);
+    int hidWrite(hid_device_* device, const unsigned char* data, size_t length);
+    int hidRead(hid_device_* device, unsigned char* data, size_t length);
+    int hidSerialNumber(hid_device_* device, wchar_t* buffer, size_t maxLength);
+    void hidClose(hid_device_* device);
+
+private:
+    struct Handle {
+        SimBridge* bridge = nullptr;
+        bool nonblocking = false;
+    };
+
+    SimStudio();
+    bool install(const SimScenario& scenario, std::string* error);
+    bool takeFailure(SimFailure failure);
+    Handle* handle(hid_device_* device);
+    SimFlashUnit* unit(uint32_t address);
+    const SimFlashUnit* unit(uint32_t address) const;
+    void record(std::deque<SimWireRecord>* target, const std::string& direction,
+                SimWireRecord entry);
+
+    std::vector<std::vector<uint8_t>> transmit(uint8_t channel, const uint8_t* payload,
+                                               size_t length) override;
+    void trigger(uint8_t channel, uint8_t groupCode) override;
+
+    mutable std::mutex mutex;
+    SimCodeTable table;
+    SimScenario startup;
+    std::vector<std::unique_ptr<SimBridge>> bridges;
+    std::vector<std::unique_ptr<SimFlashUnit>> units;
+    std::map<hid_device_*, Handle> handles;
+    std::vector<std::unique_ptr<hid_device_>> handleStore; // handles stay allocated once made
+    int32_t failures[kSimFailureCount] = {};
+    SimHidCounters usage;
+    std::deque<SimWireRecord> outputs;
+    std::deque<SimWireRecord> inputs;
+    std::FILE* wireLog = nullptr;
+};
+
+} // namespace iotSdk::sim

@@ -1,0 +1,38 @@
+#pragma once
+
+/* C interface of the simulated studio, exported by the simulated hidapi library next to
+   hidapi's own functions. Addresses are the three address bytes as one number, first byte
+   highest. Results: 0 or a count on success, -1 on failure. */
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Back to the startup scenario: no records, no faults, every open handle stale. */
+void kvSim_reset(void);
+/* Replaces the studio by a scenario text or file; -1 (and the studio unchanged) when invalid. */
+int kvSim_loadScenarioText(const char* text);
+int kvSim_loadScenarioFile(const char* path);
+/* kind: 0 hid_init fails, 1 hid_open fails, 2 hid_write fails, 3 hid_read errors,
+   4 all-zero reads, 5 serial number read fails; count: n next calls, negative all, 0 off. */
+void kvSim_setFailure(int kind, int count);
+int kvSim_setBridgeAttached(const char* serial, int attached);
+
+/* Output reports written so far (failed writes included); copies one report, returns its size. */
+int kvSim_outputReportCount(void);
+int kvSim_outputReport(int index, uint8_t* out, size_t capacity);
+void kvSim_clearRecords(void);
+
+/* A unit's value of item 0-14 in the host's layout: copies it, returns its size. */
+int kvSim_unitValue(uint32_t address, int item, uint8_t* out, size_t capacity);
+int kvSim_setUnitValue(uint32_t address, int item, const uint8_t* bytes, size_t length);
+int kvSim_unitFlashes(uint32_t address);
+int kvSim_setUnitSilent(uint32_t address, int silent);
+int kvSim_setUnitRefuses(uint32_t address, int item, int refuse);
+
+#ifdef __cplusplus
+}
+#endif

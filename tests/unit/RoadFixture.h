@@ -1,0 +1,301 @@
+#pragma once
+
+// The radio road under test: an SDK instance whose active link is a recording transport of
+// either kind (USB frames with their report id and header byte, BLE frames with the bare
+// command), a UI channel that keeps every message, a protocol code table and products to make
+// units from scan answers.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sdk/api/HostEvent.h"
+#include "sdk/api/SdkContext.h"
+#include "sdk/api/SdkFactory.h"
+#include "sdk/api/SdkHandleRegistry.h"
+#include "sdk/api/SdkTools.h"
+#include "sdk/api/SdkUIThread.h"
+#include "sdk/model/DataAccessor.h"
+#include "sdk/model/SdkFlashUnit.h"
+#include "sdk/protocol/ModuleOption.h"
+#include "sdk/protocol/ProductRecord.h"
+#include "sdk/protocol/SdkTarvexBuffer.h"
+#include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/runtime/SdkRxTxTaskHandler.h"
+#include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/runtime/Task.h"
+#include "sdk/transport/SdkBridgeDeviceUsb.h"
+#include "sdk/transport/SdkTarvexInterface.h"
+
+namespace iotSdk::roadTest {
+
+using Bytes = std::vector<uint8_t>;
+
+enum class Sent { Radio, RadioListen, Control, ControlListen, Configure };
+
+struct SentFrame {
+    Sent kind;
+    Bytes bytes;       // the frame up to its length
+    Bytes wholeBuffer; // all 65 bytes of the buffer it was built in
+};
+
+// A link that records every frame it is asked to send and every listen.
+class RecordingLink final : public SdkTarvexInterface {
+public:
+    static constexpr uint8_t kEncryption = 0x5E;
+
+    RecordingLink(SdkContext* context, int32_t link) : SdkTarvexInterface(context, link, 20) {
+        radioFrame = new SdkTarvexBuffer();
+        auxFrame = new SdkTarvexBuffer();
+        controlFrame = new SdkTarvexBuffer();
+        if (link == 0) {
+            radioFrame->init({0x00, 0x03, kEncryption}, 1);
+            auxFrame->init({0x00, 0x03, kEncryption}, 1);
+            controlFrame->init({0x00, 0x00}, 1);
+        } else {
+            radioFrame->init({0x04}, 0);
+            auxFrame->init({0x04}, 0);
+            controlFrame->init({0x00}, 0);
+        }
+    }
+
+    void close() override { ++closes; }
+    int32_t executeCoreTask(Task*) override { return 0; }
+    int32_t executeRxTxTask(Task* task) override {
+        linkTasks.push_back({task->type, task->subtype});
+        return 0;
+    }
+    int32_t executeUiTask(Task*) override { return 0; }
+    int32_t open() override { return 0; }
+    // Opens the USB bridge when one is plugged in, registering it the first time.
+    bool connect() override {
+        ++connects;
+        if (!bridgePresent) {
+            return false;
+        }
+        if (context->usbBridges.empty()) {
+            auto* bridge = new SdkBridgeDeviceUsb(context);
+            SdkHandleRegistry::instance().add(bridge, HandleKind::Bridge, context);
+            context->usbBridges[L"SN-1"] = bridge;
+        }
+        return true;
+    }
+    int32_t listen() override {
+        ++listens;
+        return 0;
+    }
+    int32_t sendRadioAndListen() override { return keep(Sent::RadioListen, radioFrame); }
+    int32_t sendRadio() override { return keep(Sent::Radio, radioFrame); }
+    int32_t sendAux() override { return 0; }
+    int32_t sendControlAndListen() override { return keep(Sent::ControlListen, controlFrame); }
+    int32_t sendControl() override { return keep(Sent::Control, controlFrame); }
+    int32_t configure(bool) override {
+        sent.push_back({Sent::Configure, {}, {}});
+        return 0;
+    }
+
+    std::vector<SentFrame> radioFrames() const { return only(true); }
+    std::vector<SentFrame> controlFrames() const { return only(false); }
+
+    std::vector<SentFrame> sent;
+    std::vector<std::pair<uint32_t, uint32_t>> linkTasks;
+    int listens = 0;
+    int closes = 0;
+    int connects = 0;
+    bool bridgePresent = false;
+    int32_t result = 0;
+
+private:
+    int32_t keep(Sent kind, SdkTarvexBuffer* buffer) {
+        SentFrame frame{kind, Bytes(buffer->data(), buffer->data() + buffer->size()),
+                        Bytes(buffer->data(), buffer->data() + SdkTarvexBuffer::kCapacity)};
+        sent.push_back(frame);
+        return result;
+    }
+    std::vector<SentFrame> only(bool radio) const {
+        std::vector<SentFrame> out;
+        for (const SentFrame& f : sent) {
+            const bool isRadio = f.kind == Sent::Radio || f.kind == Sent::RadioListen;
+            const bool isControl = f.kind == Sent::Control || f.kind == Sent::ControlListen;
+            if ((radio && isRadio) || (!radio && isControl)) {
+                out.push_back(f);
+            }
+        }
+        return out;
+    }
+};
+
+struct HostMessage {
+    int32_t type;
+    int32_t subtype;
+    int64_t a, b, c, d;
+    bool operator==(const HostMessage& o) const {
+        return type == o.type && subtype == o.subtype && a == o.a && b == o.b && c == o.c &&
+               d == o.d;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const HostMessage& m) {
+    return out << "(" << m.type << ", " << m.subtype << ", " << m.a << ", " << m.b << ", " << m.c
+               << ", " << m.d << ")";
+}
+
+class RecordingUi final : public SdkUIThread {
+public:
+    explicit RecordingUi(SdkContext* context) : SdkUIThread(context) {}
+    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c,
+              int64_t d) override {
+        messages.push_back({type, subtype, a, b, c, d});
+    }
+    std::vector<HostMessage> messages;
+};
+
+inline SdkUIThread* makeRecordingUi(SdkContext* context) { return new RecordingUi(context); }
+
+// The test protocol: item i has the command code 0x20 + i.
+constexpr uint8_t kParameterBit = 0x80;
+constexpr uint8_t kFiller = 0x11;
+constexpr uint8_t kWriteCode = 0x57;
+constexpr uint8_t kToAll = 0xF7;
+constexpr uint8_t kToUnit = 0xFA;
+constexpr uint8_t kNameParam = 0x3C;
+constexpr uint8_t kNameOffset = 0x3D;
+constexpr uint8_t kScanParameterA = 0x00;
+constexpr uint8_t kScanParameterB = 0x04;
+constexpr uint8_t codeOf(uint64_t item) { return static_cast<uint8_t>(0x20 + item); }
+constexpr uint8_t P(uint8_t value) { return static_cast<uint8_t>(value | kParameterBit); }
+
+// Products of the test studio, by id: radio kind and family in their descriptors.
+constexpr uint8_t kSecondGenProduct = 50;
+constexpr uint8_t kChannelBProduct = 51;
+constexpr uint8_t kFirstGenProduct = 52;
+constexpr uint8_t kFamily4Product = 53;
+constexpr uint8_t kFamily5Product = 54;
+constexpr uint8_t kFamily2Product = 55;
+constexpr uint8_t kNoItemsProduct = 56;
+
+struct RoadFixture : ::testing::Test {
+    SdkContext* context = nullptr;
+    SdkTarvexModule* module = nullptr;
+    SdkRxTxThread* worker = nullptr;
+    SdkRxTxTaskHandler* handler = nullptr;
+    RecordingLink* link = nullptr;
+    RecordingUi* ui = nullptr;
+
+    void SetUp() override { makeSdk(0); }
+    void TearDown() override { releaseSdk(); }
+
+    // A new instance whose active link (0 USB, 1 BLE) records.
+    void makeSdk(int32_t activeLink) {
+        context = SdkFactory::begin();
+        module = SdkFactory::finish(context, &makeRecordingUi);
+        ui = static_cast<RecordingUi*>(context->uiThread);
+        worker = context->rxTxThread;
+        handler = context->rxTxTaskHandler;
+        worker->reset();
+        for (uint64_t item = 0; item <= UnitItem::Restart; ++item) {
+            module->setFlag(item, codeOf(item));
+            module->itemByCode[codeOf(item)] = item;
+        }
+        module->setFlag(ModuleOption::KvtxCmdPadding, kParameterBit);
+        module->setFlag(ModuleOption::KvtxCmdFiller, kFiller);
+        module->setFlag(ModuleOption::KvtxCmdWrite, kWriteCode);
+        module->setFlag(ModuleOption::KvtxDirectionToAllUnits, kToAll);
+        module->setFlag(ModuleOption::KvtxDirectionToSingleUnit, kToUnit);
+        module->setFlag(ModuleOption::KvtxCmdFriendlyNameParam, kNameParam);
+        module->setFlag(ModuleOption::KvtxCmdFriendlyNameOffset, kNameOffset);
+        module->rfChannelA = 48;
+        module->rfChannelB = 56;
+        link = new RecordingLink(context, activeLink);
+        module->interfaces[static_cast<size_t>(activeLink)] = link; // the module deletes it
+        module->activeLink = activeLink;
+        addProduct(kSecondGenProduct, RadioKind::SecondGeneration, 0);
+        addProduct(kChannelBProduct, RadioKind::ChannelB, 0);
+        addProduct(kFirstGenProduct, RadioKind::FirstGeneration, 0);
+        addProduct(kFamily4Product, RadioKind::SecondGeneration, 4);
+        addProduct(kFamily5Product, RadioKind::SecondGeneration, 5);
+        addProduct(kFamily2Product, RadioKind::SecondGeneration, 2);
+        addProduct(kNoItemsProduct, RadioKind::SecondGeneration, 0, {});
+    }
+
+    void releaseSdk() {
+        SdkFactory::release(context);
+        context = nullptr;
+    }
+
+    // A product supporting every item (or the given codes) from firmware 1.0 on.
+    void addProduct(uint8_t id, uint8_t radioKind, uint8_t family, Bytes codes = allCodes()) {
+        ProductRecord& record = module->products[id];
+        record.descriptor[UnitAttribute::RadioKind] = radioKind;
+        record.descriptor[UnitAttribute::Family] = family;
+        record.descriptor[UnitAttribute::MinFlashPower] = 10;
+        record.descriptor[UnitAttribute::MaxFlashPower] = 70;
+        record.descriptor[UnitAttribute::MinModLampPower] = 20;
+        record.descriptor[UnitAttribute::MaxModLampPower] = 80;
+        record.descriptor[UnitAttribute::StandbyCapable] = 1;
+        record.commandsByVersion[0x0100] = codes;
+        const char name[] = "Default";
+        std::copy(name, name + sizeof(name) - 1, record.defaultName.begin());
+    }
+    static Bytes allCodes() {
+        Bytes codes;
+        for (uint64_t item = 0; item <= UnitItem::Restart; ++item) {
+            codes.push_back(codeOf(item));
+        }
+        return codes;
+    }
+
+    // A second-generation report of the unit at a0 a1 a2 (bridge bytes 0 and 1 first).
+    static Bytes report(const Bytes& address, const Bytes& blocks) {
+        Bytes frame = {0x55, 0x66, 0xF9};
+        frame.insert(frame.end(), address.begin(), address.end());
+        frame.insert(frame.end(), blocks.begin(), blocks.end());
+        return frame;
+    }
+    // A scan answer: address, preferred id (shifted left), product, firmware.
+    static Bytes scanAnswer(const Bytes& address, uint8_t product, uint8_t idByte = 0x0A,
+                            uint8_t major = 1, uint8_t minor = 2) {
+        return report(address, {codeOf(UnitItem::ScanUnit), idByte, product, 0x00, major, 0x00,
+                                minor});
+    }
+
+    void decode(const Bytes& frame) { module->decodeAnswer(frame.size(), frame.data()); }
+
+    SdkFlashUnit* unitAt(const std::string& address) const {
+        auto found = worker->unitsByAddress.find(address);
+        return found == worker->unitsByAddress.end() ? nullptr : found->second;
+    }
+    // Makes a unit from its scan answer, as the parser does.
+    SdkFlashUnit* discover(const Bytes& address, uint8_t product, uint8_t idByte = 0x0A) {
+        decode(scanAnswer(address, product, idByte));
+        return unitAt(SdkTools::toHex(3, address.data()));
+    }
+
+    static Bytes reported(SdkFlashUnit* unit, uint64_t item) {
+        size_t size = 0;
+        const uint8_t* data = nullptr;
+        DataAccessor* store = unit->accessor;
+        store->getValue(item, &size, &data);
+        Bytes value(data, data + (data != nullptr ? size : 0));
+        store->releaseValue(item);
+        return value;
+    }
+    static bool unset(SdkFlashUnit* unit, uint64_t item) { return unit->accessor->isValueUnset(item); }
+
+    // The line is free from this time on.
+    TimePoint lineFree() const { return worker->lastExchange + worker->hold; }
+
+    std::vector<HostMessage> messagesOf(int32_t type) const {
+        std::vector<HostMessage> out;
+        for (const HostMessage& m : ui->messages) {
+            if (m.type == type) {
+                out.push_back(m);
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace iotSdk::roadTest

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakeble/FakeBleAccess.h"
+#include "korvane/kvIotSdk.h"
+#include "platform/WinLibrary.h"
+#include "platform/WinVersion.h"
+#include "sdk/api/SdkContext.h"
+#include "sdk/api/SdkFactory.h"
+#include "sdk/api/SdkHandleRegistry.h"
+#include "sdk/protocol/SdkTarvexBuffer.h"
+#include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/runtime/TaskInit.h"
+#include "sdk/runtime/TaskScan.h"
+#include "sdk/runtime/TaskStatus.h"
+#include "sdk/transport/SdkBridgeDeviceBle.h"
+#include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
+
+namespace iotSdk {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// An SDK instance whose BLE link is opened by the test, with the library directory and the
+// Windows version the test chooses.
+struct BleFixture : ::testing::Test {
+    SdkContext* context = nullptr;
+    SdkTarvexModule* module = nullptr;
+    SdkTarvexInterfaceBleWindows* ble = nullptr;
+
+    void SetUp() override {
+        context = SdkFactory::begin();
+        module = SdkFactory::finish(context, nullptr);
+    }
+    void TearDown() override {
+        SdkFactory::release(context); // the module deletes the link
+        win::setLibraryDirectory("");
+        win::setSimulatedWindowsVersion(10, 0);
+    }
+
+    fakeBle::Record* openWith(const char* directory, uint32_t major, uint32_t minor,
+                              const std::string& fileName) {
+        win::setSimulatedWindowsVersion(major, minor);
+        win::setLibraryDirectory(directory);
+        ble = new SdkTarvexInterfaceBleWindows(context);
+        module->interfaces[1] = ble;
+        // Clear what earlier instances left in a library loaded before.
+        if (fakeBle::Record* before = fakeBle::recordOf(fakeBle::loadedLibrary(directory, fileName))) {
+            before->clear();
+        }
+        EXPECT_EQ(ble->open(), 0);
+        return fakeBle::recordOf(fakeBle::loadedLibrary(directory, fileName));
+    }
+
+    SdkBridgeDeviceBle* registeredBridge(void* nativeBridge) {
+        auto* bridge = new SdkBridgeDeviceBle(context);
+        bridge->nativeHandle = Task::fromPointer(nativeBridge);
+        SdkHandleRegistry::instance().add(bridge, HandleKind::Bridge, context);
+        return bridge;
+    }
+};
+
+TEST_F(BleFixture, Windows10LoadsItsLibraryAndHandsOverTheSdkHandleAndCallbacks) {
+    fakeBle::Record* record = openWith(KV_FAKE_BLE_DIR, 10, 0, fakeBle::win10Name());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->variant, "win10");
+    EXPECT_EQ(record->factoryCalls, 1);
+    EXPECT_EQ(record->sdkHandle, static_cast<uint64_t>(Task::fromPointer(module)));
+    const std::vector<void*> callbacks = {
+        reinterpret_cast<void*>(&kvIotSdk_decode),
+        reinterpret_cast<void*>(&kvIotSdk_enqueueCoreTask),
+        reinterpret_cast<void*>(&kvIotSdk_enqueueRxTxTask),
+        reinterpret_cast<void*>(&kvIotSdk_enqueueUiTask),
+        reinterpret_cast<void*>(&kvIotSdk_executeCoreTask),
+        reinterpret_cast<void*>(&kvIotSdk_executeRxTxTask),
+        reinterpret_cast<void*>(&kvIotSdk_executeUiTask)};
+    EXPECT_EQ(record->callbacks, callbacks);
+    EXPECT_EQ(context->bleApi, record->api);
+    void* library = fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win10Name());
+    EXPECT_EQ(reinterpret_cast<void*>(context->bleWrite), fakeBle::exportOf(library, "kvIotBle_write"));
+    EXPECT_EQ(reinterpret_cast<void*>(context->bleWriteAndListen),
+              fakeBle::exportOf(library, "kvIotBle_writeAndListen"));
+    EXPECT_EQ(reinterpret_cast<void*>(context->bleAddProduct),
+              fakeBle::exportOf(library, "kvIotBle_bleAddProdut"));
+    EXPECT_EQ(reinterpret_cast<void*>(context->bleFreeApi), fakeBle::exportOf(library, "kvIotBle_freeApi"));
+    EXPECT_EQ(reinterpret_cast<void*>(context->bleExecuteCoreTask),
+              fakeBle::exportOf(library, "kvIotBle_executeCoreTask"));
+    EXPECT_EQ(reinterpret_cast<void*>(context->bleExecuteRxTxTask),
+              fakeBle::exportOf(library, "kvIotBle_executeRxTxTask"));
+    EXPECT_EQ(reinterpret_cast<void*>(context->bleExecuteUiTask),
+              fakeBle::exportOf(library, "kvIotBle_executeUiTask"));
+    EXPECT_EQ(reinterpret_cast<void*>(context->bleBridgeDeviceGet),
+              fakeBle::exportOf(library, "kv_BleBridgeDevice_get"));
+    EXPECT_EQ(record->freeCalls, 0);
+}
+
+TEST_F(BleFixture, Windows81LoadsTheWin8Library) {
+    fakeBle::Record* record = openWith(KV_FAKE_BLE_DIR, 6, 3, fakeBle::win8Name());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->variant, "win8");
+    EXPECT_EQ(record->factoryCalls, 1);
+    void* library = fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win8Name());
+    EXPECT_EQ(reinterpret_cast<void*>(context->bleFactoryApi),
+              fakeBle::exportOf(library, "kvIotBle_factoryApi"));
+}
+
+TEST_F(BleFixture, NoLibraryBeforeWindows81OrWhenTheFileIsMissing) {
+    struct Case {
+        const char* directory;
+        uint32_t major;
+        uint32_t minor;
+    };
+    const Case cases[] = {{KV_FAKE_BLE_DIR, 6, 2}, {"/nonexistent-directory", 10, 0}};
+    for (const Case& c : cases) {
+        win::setSimulatedWindowsVersion(c.major, c.minor);
+        win::setLibraryDirectory(c.directory);
+        SdkTarvexInterfaceBleWindows link(context);
+        EXPECT_EQ(link.open(), 0);
+        EXPECT_EQ(context->bleFactoryApi, nullptr);
+        EXPECT_EQ(context->bleWrite, nullptr);
+        EXPECT_EQ(context->bleApi, nullptr);
+        ASSERT_NE(link.radioFrame, nullptr);
+        ASSERT_NE(link.controlFrame, nullptr);
+        ASSERT_NE(link.auxFrame, nullptr);
+        EXPECT_EQ(link.radioFrame->size(), 1u);
+        link.radioFrame->setCommand({0x04});
+        EXPECT_EQ(link.sendRadio(), -1);
+        EXPECT_EQ(link.sendControlAndListen(), -1);
+        TaskInit task(code(InitStep::RestartScan), 0, 0, 0);
+        EXPECT_EQ(link.executeRxTxTask(&task), -1);
+        EXPECT_EQ(link.executeCoreTask(&task), -1);
+        EXPECT_EQ(link.executeUiTask(&task), -1);
+    }
+}
+
+TEST_F(BleFixture, MissingExportsDisableOnlyWhatUsesThem) {
+    fakeBle::Record* record = openWith(KV_FAKE_BLE_PARTIAL_DIR, 10, 0, fakeBle::win10Name());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(context->bleFactoryApi, nullptr);
+    EXPECT_EQ(context->bleWrite, nullptr);
+    EXPECT_NE(context->bleWriteAndListen, nullptr);
+    EXPECT_EQ(context->bleApi, nullptr);
+    EXPECT_EQ(record->factoryCalls, 0);
+    EXPECT_TRUE(record->products.empty()); // registration needs the factory
+    ble->radioFrame->setCommand({0x04});
+    ble->radioFrame->appendList({0x20, 0x01});
+    EXPECT_EQ(ble->sendRadio(), -1);
+    EXPECT_EQ(ble->sendRadioAndListen(), 0);
+    ASSERT_EQ(record->writes.size(), 1u);
+    EXPECT_EQ(record->writes[0].bytes, (Bytes{0x04, 0x20, 0x01}));
+}
+
+TEST_F(BleFixture, ProductsWithBleNamesAreRegisteredInAscendingIdOrder) {
+    {
+        std::lock_guard<std::mutex> lock(module->productsMutex);
+        module->products[7].names[0] = "KV-Seven";
+        module->products[3].names[0] = "";
+        module->products[5].names[0] = "KV-Five";
+    }
+    fakeBle::Record* record = openWith(KV_FAKE_BLE_DIR, 10, 0, fakeBle::win10Name());
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->products.size(), 2u);
+    EXPECT_EQ(record->products[0].productId, 5);
+    EXPECT_EQ(record->products[0].name, "KV-Five");
+    EXPECT_EQ(record->products[0].api, record->api);
+    EXPECT_EQ(record->products[1].productId, 7);
+    EXPECT_EQ(record->products[1].name, "KV-Seven");
+}
+
+TEST_F(BleFixture, FramesGoUnpaddedToTheCurrentBridge) {
+    fakeBle::Record* record = openWith(KV_FAKE_BLE_DIR, 10, 0, fakeBle::win10Name());
+    ASSERT_NE(record, nullptr);
+    // No bridge selected: the library is told bridge 0.
+    ble->radioFrame->setCommand({0x04});
+    ble->radioFrame->appendList({0x20, 0x13, 0x40});
+    EXPECT_EQ(ble->sendRadio(), 0);
+
+    void* library = fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win10Name());
+    fakeBle::FakeBridge* native = fakeBle::newBridge(library, 2, "KV-Bridge");
+    module->currentBridge = registeredBridge(native);
+    EXPECT_EQ(ble->sendRadioAndListen(), 0);
+    ble->controlFrame->setCommand({0x06});
+    ble->controlFrame->appendList({56});
+    EXPECT_EQ(ble->sendControl(), 0);
+    EXPECT_EQ(ble->sendControlAndListen(), 0);
+    EXPECT_EQ(ble->listen(), 0);
+
+    struct Expected {
+        bool listen;
+        void* bridge;
+        Bytes bytes;
+    };
+    const std::vector<Expected> expected = {
+        {false, nullptr, {0x04, 0x20, 0x13, 0x40}},
+        {true, native, {0x04, 0x20, 0x13, 0x40}},
+        {false, native, {0x06, 56}},
+        {true, native, {0x06, 56}},
+        {false, native, {0x05}},
+    };
+    ASSERT_EQ(record->writes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(record->writes[i].listen, expected[i].listen) << i;
+        EXPECT_EQ(record->writes[i].bridge, expected[i].bridge) << i;
+        EXPECT_EQ(record->writes[i].bytes, expected[i].bytes) << i;
+    }
+}
+
+TEST_F(BleFixture, ConfigureSendsModeBeforeChannelThenPolls) {
+    fakeBle::Record* record = openWith(KV_FAKE_BLE_DIR, 10, 0, fakeBle::win10Name());
+    ASSERT_NE(record, nullptr);
+    module->rfChannelB = 56;
+    module->radioMode = 1;
+    module->radioExtra = 0;
+    EXPECT_EQ(ble->configure(true), 0);
+    ASSERT_EQ(record->writes.size(), 2u);
+    EXPECT_EQ(record->writes[0].bytes, (Bytes{0x03, 0x01, 0x38, 0x00}));
+    EXPECT_FALSE(record->writes[0].listen);
+    EXPECT_EQ(record->writes[1].bytes, (Bytes{0x05}));
+}
+
+TEST_F(BleFixture, TasksCarryTheLibrarysBridgeAndUnknownBridgesAreRefused) {
+    fakeBle::Record* record = openWith(KV_FAKE_BLE_DIR, 10, 0, fakeBle::win10Name());
+    ASSERT_NE(record, nullptr);
+    void* library = fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win10Name());
+    fakeBle::FakeBridge* native = fakeBle::newBridge(library, 2, "KV-Bridge");
+    SdkBridgeDeviceBle* bridge = registeredBridge(native);
+
+    TaskInit restart(code(InitStep::RestartScan), 5, 6, 0);
+    EXPECT_EQ(ble->executeRxTxTask(&restart), 0);
+    TaskScan connect(code(ScanStep::ConnectRequest), 0, 0, Task::fromPointer(bridge));
+    EXPECT_EQ(ble->executeCoreTask(&connect), 0);
+    EXPECT_EQ(ble->executeUiTask(&connect), 0);
+    module->currentBridge = bridge;
+    ble->close();
+    EXPECT_EQ(ble->requestBridgeStatus(bridge), 0);
+
+    // A value that is no bridge of this instance never reaches the library.
+    SdkBridgeDeviceBle stranger(context);
+    TaskScan foreign(code(ScanStep::ConnectRequest), 0, 0, Task::fromPointer(&stranger));
+    EXPECT_EQ(ble->executeRxTxTask(&foreign), 3);
+    TaskScan garbage(code(ScanStep::ConnectRequest), 0, 0, 0x1234);
+    EXPECT_EQ(ble->executeCoreTask(&garbage), 3);
+
+    const auto nativeValue = Task::fromPointer(native);
+    struct Expected {
+        int entry;
+        int32_t type;
+        int32_t subtype;
+        int64_t a;
+        int64_t b;
+        int64_t c;
+    };
+    const std::vector<Expected> expected = {
+        {1, 4, 11, 5, 6, 0},
+        {0, 7, 1, 0, 0, nativeValue},
+        {2, 7, 1, 0, 0, nativeValue},
+        {1, 4, 14, 0, 0, nativeValue}, // close: disconnect the current bridge
+        {1, 8, 2, 0, 0, nativeValue},  // bridge status
+    };
+    ASSERT_EQ(record->tasks.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const fakeBle::TaskCall& call = record->tasks[i];
+        EXPECT_EQ(call.entry, expected[i].entry) << i;
+        EXPECT_EQ(call.api, record->api) << i;
+        EXPECT_EQ(call.type, expected[i].type) << i;
+        EXPECT_EQ(call.subtype, expected[i].subtype) << i;
+        EXPECT_EQ(call.a, expected[i].a) << i;
+        EXPECT_EQ(call.b, expected[i].b) << i;
+        EXPECT_EQ(call.c, expected[i].c) << i;
+    }
+}
+
+} // namespace
+} // namespace iotSdk
