@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <vector>
 
-#include "korvane/kvIotSdk.h"
 #include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkCoreTaskHandler.h"
 #include "sdk/api/SdkExportGuard.h"
@@ -76,7 +76,8 @@ bool readJavaBytes(JNIEnv* env, jbyteArray array, jlong count, uint8_t* out) {
         return false;
     }
     if (count > 0) {
-        env->GetByteArrayRegion(array, 0, static_cast<jsize>(count), reinterpret_cast<jbyte*>(out));
+        env->GetByteArrayRegion(array, 0, static_cast<jsize>(count),
+                                reinterpret_cast<jbyte*>(out));
     }
     return !env->ExceptionCheck();
 }
@@ -99,8 +100,8 @@ jlong fieldCount(jint length) {
     return std::min<jlong>(length, static_cast<jlong>(std::tuple_size_v<Field>));
 }
 
-// Bytes of the record's field that a product kind copies; -2 for a kind outside 0 to 6.
-jlong productCopyCount(jint kind, jint length) {
+// Bytes that a product kind copies from the array; none for a kind outside 0 to 6.
+std::optional<jlong> productCopyCount(jint kind, jint length) {
     switch (kind) {
     case ProductKind::Descriptor:
         return fieldCount<decltype(ProductRecord::descriptor)>(length);
@@ -115,12 +116,12 @@ jlong productCopyCount(jint kind, jint length) {
     case ProductKind::SecondName:
         return length;
     default:
-        return -2;
+        return std::nullopt;
     }
 }
 
-// Looks up the five callback methods; only appEnqueueUiTask is required. A missing optional
-// method leaves no exception pending.
+// Looks up the five callback methods. A missing one leaves no exception pending: the optional
+// four are never called, and the factory reports a missing appEnqueueUiTask by returning 0.
 void lookUpCallbacks(JNIEnv* env, jobject self, SdkPlatformJavaWindows* platform) {
     jclass type = env->GetObjectClass(self);
     if (type == nullptr) {
@@ -193,8 +194,9 @@ extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_korvane_software_KorvaneSdk_factoryApi(JNIEnv* env,
                                                                         jobject self) {
-    return guardedExport<jlong>(0, [&]() -> jlong {
-        SdkContext* context = SdkFactory::begin();
+    SdkContext* context = nullptr;
+    try {
+        context = SdkFactory::begin();
         auto* platform = static_cast<SdkPlatformJavaWindows*>(context->platform);
         JavaVM* vm = nullptr;
         if (env->GetJavaVM(&vm) == JNI_OK) {
@@ -209,7 +211,11 @@ JNIEXPORT jlong JNICALL Java_com_korvane_software_KorvaneSdk_factoryApi(JNIEnv* 
             return 0;
         }
         return static_cast<jlong>(Task::fromPointer(module));
-    });
+    } catch (...) {
+        // A failure while building: what was built goes, nothing leaves the export.
+        guardedExport([context] { SdkFactory::release(context); });
+        return 0;
+    }
 }
 
 JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_freeApi(JNIEnv*, jobject, jlong) {
@@ -222,15 +228,20 @@ JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_addProduct(
     jint key) {
     guardedExport([&] {
         SdkContext* context = host::contextOfModule(static_cast<uint64_t>(handle));
-        const jlong count = productCopyCount(kind, length);
-        if (context == nullptr || count == -2) {
+        const std::optional<jlong> copied = productCopyCount(kind, length);
+        if (context == nullptr || !copied) {
             return;
         }
+        const jlong count = *copied;
         if (!checkRegion(env, data, count)) {
             return;
         }
         std::vector<uint8_t> bytes(static_cast<size_t>(count));
-        if (!readJavaBytes(env, data, count, bytes.data())) {
+        if (count > 0) {
+            env->GetByteArrayRegion(data, 0, static_cast<jsize>(count),
+                                    reinterpret_cast<jbyte*>(bytes.data()));
+        }
+        if (env->ExceptionCheck()) {
             return;
         }
         context->module->addProduct(static_cast<uint32_t>(productId), kind,

@@ -11,8 +11,10 @@ uint64_t keyOf(const void* object) {
 } // namespace
 
 SdkHandleRegistry& SdkHandleRegistry::instance() {
-    static SdkHandleRegistry registry;
-    return registry;
+    // Never destroyed: a Java host's worker thread runs until the process ends and may still
+    // look handles up while static objects are torn down.
+    static SdkHandleRegistry* registry = new SdkHandleRegistry();
+    return *registry;
 }
 
 void SdkHandleRegistry::add(const void* object, HandleKind kind, SdkContext* context) {

@@ -64,6 +64,11 @@ void SdkTarvexModule::selectBridge(SdkBridgeDevice* bridge) {
         setFlag(ModuleOption::KvtxDirectionToSingleUnit, kBleDirectionToSingle);
     }
     currentBridge = bridge;
+    // Closing the USB link resets the HID device; a USB bridge is opened again at once, so the
+    // bridge setup that follows the selection reaches it instead of being lost to the reopen.
+    if (link == 0 && interfaces[0] != nullptr) {
+        interfaces[0]->configure(true);
+    }
 }
 
 int32_t SdkTarvexModule::setupBridge() {

@@ -150,12 +150,18 @@ void SdkRxTxTaskHandler::handleTrigger(Task* task) {
     SdkTarvexModule* module = context->module;
     SdkRxTxThread* thread = context->rxTxThread;
     if (module != nullptr && thread != nullptr) {
-        // The line stays held briefly after a trigger, whoever is triggered.
-        thread->holdLine(millis(module->triggerHold()));
-        if (task->a != 0) {
-            module->trigger(static_cast<uint32_t>(task->a), static_cast<uint32_t>(task->b));
-        } else if (SdkFlashUnit* unit = SdkHandleRegistry::instance().unit(task->d, context)) {
-            unit->sendTrigger();
+        // A group mask goes to the bridge; otherwise the unit in d fires alone, and a trigger
+        // of one unit without a unit of this instance does nothing at all.
+        SdkFlashUnit* unit =
+            task->a == 0 ? SdkHandleRegistry::instance().unit(task->d, context) : nullptr;
+        if (task->a != 0 || unit != nullptr) {
+            // The line stays held briefly after a trigger.
+            thread->holdLine(millis(module->triggerHold()));
+            if (unit != nullptr) {
+                unit->sendTrigger();
+            } else {
+                module->trigger(static_cast<uint32_t>(task->a), static_cast<uint32_t>(task->b));
+            }
         }
     }
     disposeTask(task);

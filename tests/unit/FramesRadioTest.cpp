@@ -12,7 +12,7 @@ namespace {
 const Bytes kAddress = {0xA1, 0xA2, 0xA3};
 constexpr uint8_t kEnc = RecordingLink::kEncryption;
 
-struct FramesFixture : RoadFixture {
+struct RoadFrames : RoadFixture {
     SdkFlashUnit* unit = nullptr;
     SdkFlashUnit* unitB = nullptr;
 
@@ -53,7 +53,7 @@ struct FramesFixture : RoadFixture {
     }
 };
 
-TEST_F(FramesFixture, Broadcasts) {
+TEST_F(RoadFrames, Broadcasts) {
     TaskScan task(code(ScanStep::BroadcastStatus), 0, 0);
     module->broadcastStatus(&task, 0);
     EXPECT_EQ(take(), usbFrame(48, Sent::Radio, {kToAll, codeOf(12), 0x40}));
@@ -69,7 +69,7 @@ TEST_F(FramesFixture, Broadcasts) {
     EXPECT_EQ(take(), usbFrame(56, Sent::RadioListen, {kToAll, codeOf(19), kScanParameterB}));
 }
 
-TEST_F(FramesFixture, TheStatusBroadcastPacesItsListAndHoldsTheLine) {
+TEST_F(RoadFrames, TheStatusBroadcastPacesItsListAndHoldsTheLine) {
     TaskScan task(code(ScanStep::BroadcastStatus), 1, 0);
     const TimePoint beforeA = unit->pacingStart;
     const TimePoint beforeB = unitB->pacingStart;
@@ -85,7 +85,7 @@ TEST_F(FramesFixture, TheStatusBroadcastPacesItsListAndHoldsTheLine) {
     EXPECT_GT(unit->pacingStart, beforeA);
 }
 
-TEST_F(FramesFixture, TheRewriteAsksEveryLinkedUnitOfTheListForItsRadioStatus) {
+TEST_F(RoadFrames, TheRewriteAsksEveryLinkedUnitOfTheListForItsRadioStatus) {
     SdkFlashUnit* restarting = discover({0xC1, 0xC2, 0xC3}, kSecondGenProduct);
     restarting->setFlag(UnitAttribute::LinkState, LinkState::RestartPending);
     SdkFlashUnit* failed = discover({0xC4, 0xC5, 0xC6}, kSecondGenProduct);
@@ -116,7 +116,7 @@ TEST_F(FramesFixture, TheRewriteAsksEveryLinkedUnitOfTheListForItsRadioStatus) {
     delete write;
 }
 
-TEST_F(FramesFixture, WritesCarryTheWriteCodeExceptGroupRadioStatusAndTrigger) {
+TEST_F(RoadFrames, WritesCarryTheWriteCodeExceptGroupRadioStatusAndTrigger) {
     const Bytes data = {P(7), P(8)};
     for (uint64_t item = 0; item <= UnitItem::Summary; ++item) {
         SCOPED_TRACE(item);
@@ -130,7 +130,7 @@ TEST_F(FramesFixture, WritesCarryTheWriteCodeExceptGroupRadioStatusAndTrigger) {
     }
 }
 
-TEST_F(FramesFixture, AQueryOnUsbIsOneReportPaddedWithZeros) {
+TEST_F(RoadFrames, AQueryOnUsbIsOneReportPaddedWithZeros) {
     module->queryItem(unit, UnitItem::FlashPower);
     ASSERT_EQ(link->sent.size(), 2u);
     const SentFrame& frame = link->sent[1];
@@ -140,7 +140,7 @@ TEST_F(FramesFixture, AQueryOnUsbIsOneReportPaddedWithZeros) {
     EXPECT_EQ(frame.wholeBuffer, expected);
 }
 
-TEST_F(FramesFixture, ChannelBUnitsExceptForTheirNameFrames) {
+TEST_F(RoadFrames, ChannelBUnitsExceptForTheirNameFrames) {
     const Bytes name = {'N', 'a'};
     module->writeItem(unitB, UnitItem::Group, 1, name.data());
     module->queryItem(unitB, UnitItem::Group);
@@ -156,7 +156,7 @@ TEST_F(FramesFixture, ChannelBUnitsExceptForTheirNameFrames) {
     EXPECT_EQ(frames[7], (std::pair<Sent, Bytes>{Sent::RadioListen, {0x00, 0x03, kEnc, kToUnit, 0xB1, 0xB2, 0xB3, codeOf(19), kNameParam, kNameOffset}}));
 }
 
-TEST_F(FramesFixture, PlainUnitFramesAndFirstGenerationFrames) {
+TEST_F(RoadFrames, PlainUnitFramesAndFirstGenerationFrames) {
     const Bytes address = {0x61, 0x0B, 0x00}; // radio id 5
     module->sendToUnit(unit, UnitItem::Address, address.size(), address.data());
     EXPECT_EQ(take(), usbFrame(48, Sent::Radio, {kToUnit, 0xA1, 0xA2, 0xA3, 0x61, 0x0B, 0x00}));
@@ -169,7 +169,7 @@ TEST_F(FramesFixture, PlainUnitFramesAndFirstGenerationFrames) {
     EXPECT_EQ(take(), usbFrame(48, Sent::Radio, {0x85, 'P', 55, 0x00}));
 }
 
-TEST_F(FramesFixture, TransportResultsAndRefusals) {
+TEST_F(RoadFrames, TransportResultsAndRefusals) {
     const uint8_t value = P(1);
     link->result = StatusWriteFailed;
     EXPECT_EQ(module->sendItem(unit, UnitItem::Audio, 1, &value), StatusWriteFailed);
@@ -188,7 +188,7 @@ TEST_F(FramesFixture, TransportResultsAndRefusals) {
     EXPECT_TRUE(take().empty());
 }
 
-TEST_F(FramesFixture, ATriggerOfOneUnitOnBle) {
+TEST_F(RoadFrames, ATriggerOfOneUnitOnBle) {
     useBle();
     module->setFlag(ModuleOption::KvtxDirectionToSingleUnit, 0x00);
     Task* trigger = new TaskTrigger(0, 0, 0, Task::fromPointer(unit));

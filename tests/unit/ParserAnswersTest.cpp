@@ -11,7 +11,7 @@ namespace {
 
 const Bytes kAddress = {0xA0, 0xA1, 0xA2};
 
-struct ParserFixture : RoadFixture {
+struct RoadParser : RoadFixture {
     std::array<uint8_t, 5> bridgeOptions() const {
         return {module->getFlag(48), module->getFlag(49), module->getFlag(50), module->getFlag(51),
                 module->getFlag(52)};
@@ -33,7 +33,7 @@ struct BridgeAnswerCase {
     uint32_t statusPending;         // afterwards; preset 1
 };
 
-TEST_F(ParserFixture, BridgeAnswersAndShortFrames) {
+TEST_F(RoadParser, BridgeAnswersAndShortFrames) {
     const BridgeAnswerCase cases[] = {
         {"usb identity, reversed", 0, {0xFA, 9, 9, 0x11, 0x22, 0x33, 0x44}, {0x44, 0x33, 0x22, 0x11, 0xEE}, 1},
         {"ble identity", 1, {0x12, 0x11, 0x22, 0x33, 0x44}, {0x11, 0x22, 0x33, 0x44, 0xEE}, 1},
@@ -69,7 +69,7 @@ TEST_F(ParserFixture, BridgeAnswersAndShortFrames) {
     }
 }
 
-TEST_F(ParserFixture, UnrecognisedFramesListenOnlyWhileTheDeadlineRuns) {
+TEST_F(RoadParser, UnrecognisedFramesListenOnlyWhileTheDeadlineRuns) {
     decode({0x55, 0x66, 0x01, 0x02});
     EXPECT_EQ(link->listens, 0); // the line is free: nothing is awaited
     worker->holdLine(millis(10000));
@@ -80,15 +80,13 @@ TEST_F(ParserFixture, UnrecognisedFramesListenOnlyWhileTheDeadlineRuns) {
 
 // ---- Half frames ----
 
-struct HalfFrameFixture : ParserFixture {
+struct RoadHalfFrames : RoadParser {
     SdkFlashUnit* unit = nullptr;
     void SetUp() override {
-        ParserFixture::SetUp();
         makeSdk(1);
         unit = discover(kAddress, kSecondGenProduct);
         ASSERT_NE(unit, nullptr);
     }
-    void TearDown() override { ParserFixture::TearDown(); }
 
     // Two halves of id whose joined frame is report(kAddress, blocks); the first carries the
     // joined bytes 1-18, the second bytes 19 on.
@@ -116,7 +114,7 @@ Bytes spanningBlocks(uint8_t group) {
             codeOf(UnitItem::Group), P(group)};
 }
 
-TEST_F(HalfFrameFixture, HalvesInEitherOrderAreJoinedAndParsedOnce) {
+TEST_F(RoadHalfFrames, HalvesInEitherOrderAreJoinedAndParsedOnce) {
     for (bool secondFirst : {false, true}) {
         SCOPED_TRACE(secondFirst ? "second half first" : "first half first");
         const uint8_t id = secondFirst ? 0x08 : 0x07;
@@ -138,7 +136,7 @@ TEST_F(HalfFrameFixture, HalvesInEitherOrderAreJoinedAndParsedOnce) {
     }
 }
 
-TEST_F(HalfFrameFixture, AnEarlierPairLeavesNothingInALaterShorterOne) {
+TEST_F(RoadHalfFrames, AnEarlierPairLeavesNothingInALaterShorterOne) {
     auto [first1, second1] = halves(0x01, spanningBlocks(3));
     decode(first1);
     decode(second1);
@@ -159,7 +157,7 @@ TEST_F(HalfFrameFixture, AnEarlierPairLeavesNothingInALaterShorterOne) {
     EXPECT_EQ(reported(unit, UnitItem::ModLampPercentage), (Bytes{50})); // from the first pair
 }
 
-TEST_F(HalfFrameFixture, AHalfOfAnotherIdWaits) {
+TEST_F(RoadHalfFrames, AHalfOfAnotherIdWaits) {
     auto [first, second] = halves(0x07, spanningBlocks(2));
     const uint8_t before = unit->linkCount;
     decode(first);
@@ -178,7 +176,7 @@ struct BlockCase {
     Bytes value; // empty: the item stays unset
 };
 
-TEST_F(ParserFixture, CommandBlocksStoreTheirValues) {
+TEST_F(RoadParser, CommandBlocksStoreTheirValues) {
     Bytes friendlyAB = {codeOf(UnitItem::FriendlyName), 'A', 'B'};
     friendlyAB.insert(friendlyAB.end(), 14, 0xFF);
     Bytes friendlySpace = {codeOf(UnitItem::FriendlyName), 'A', 0xFF, 'B'};
@@ -240,7 +238,7 @@ TEST_F(ParserFixture, CommandBlocksStoreTheirValues) {
     }
 }
 
-TEST_F(ParserFixture, ThreeByteFlashPower) {
+TEST_F(RoadParser, ThreeByteFlashPower) {
     // Family 5 with both outlets on: the outlet powers are combined and the total leads.
     SdkFlashUnit* both = discover({0xC0, 0, 1}, kFamily5Product);
     decode(report({0xC0, 0, 1}, {codeOf(6), P(3), P(3), codeOf(3), P(1), P(60), P(50)}));
@@ -254,7 +252,7 @@ TEST_F(ParserFixture, ThreeByteFlashPower) {
     EXPECT_EQ(reported(split, UnitItem::FlashPower), (Bytes{60, 7, 0}));
 }
 
-TEST_F(ParserFixture, TheFriendlyNameLeavesThePeriodicReads) {
+TEST_F(RoadParser, TheFriendlyNameLeavesThePeriodicReads) {
     SdkFlashUnit* unit = discover(kAddress, kSecondGenProduct);
     Task* nameRead = unit->updateTasks[UnitItem::FriendlyName];
     auto inSequence = [&] {
@@ -269,11 +267,11 @@ TEST_F(ParserFixture, TheFriendlyNameLeavesThePeriodicReads) {
 
 // ---- Exchange completion ----
 
-struct ExchangeFixture : ParserFixture {
+struct RoadExchange : RoadParser {
     SdkFlashUnit* unit = nullptr;
     SdkFlashUnit* other = nullptr;
     void SetUp() override {
-        ParserFixture::SetUp();
+        RoadParser::SetUp();
         unit = discover(kAddress, kSecondGenProduct);
         other = discover({0xB1, 0xB2, 0xB3}, kFamily4Product);
         ASSERT_NE(unit, nullptr);
@@ -286,7 +284,7 @@ struct ExchangeFixture : ParserFixture {
     }
 };
 
-TEST_F(ExchangeFixture, TheAnswerFreesTheLineTwentyMillisecondsAfterIt) {
+TEST_F(RoadExchange, TheAnswerFreesTheLineTwentyMillisecondsAfterIt) {
     const TimePoint asked = query(unit, UnitItem::FlashPower);
     EXPECT_EQ(lineFree(), asked + millis(200)); // unanswered, the query holds 200 ms
     decode(report(kAddress, {codeOf(UnitItem::FlashPower), P(40)}));
@@ -296,7 +294,7 @@ TEST_F(ExchangeFixture, TheAnswerFreesTheLineTwentyMillisecondsAfterIt) {
     EXPECT_EQ(link->listens, 0);
 }
 
-TEST_F(ExchangeFixture, ReportsThatDoNotAnswerKeepTheQueryOpen) {
+TEST_F(RoadExchange, ReportsThatDoNotAnswerKeepTheQueryOpen) {
     const TimePoint asked = query(unit, UnitItem::FlashPower);
     // Another unit, and another item of the queried unit: the hold is not shortened.
     decode(report({0xB1, 0xB2, 0xB3}, {codeOf(UnitItem::FlashPower), P(40)}));
@@ -306,7 +304,7 @@ TEST_F(ExchangeFixture, ReportsThatDoNotAnswerKeepTheQueryOpen) {
     EXPECT_EQ(link->listens, 2); // the transport listens again for the answer
 }
 
-TEST_F(ExchangeFixture, SummaryAnswers) {
+TEST_F(RoadExchange, SummaryAnswers) {
     struct Case {
         const char* name;
         bool family4;
@@ -332,14 +330,14 @@ TEST_F(ExchangeFixture, SummaryAnswers) {
     }
 }
 
-TEST_F(ExchangeFixture, ALastCommandWithoutItsValueStillAnswers) {
+TEST_F(RoadExchange, ALastCommandWithoutItsValueStillAnswers) {
     query(unit, UnitItem::HeadStatus);
     decode(report(kAddress, {codeOf(UnitItem::HeadStatus), P(1)}));
     EXPECT_TRUE(unset(unit, UnitItem::HeadStatus));
     EXPECT_EQ(worker->exchangeClosed, 1u);
 }
 
-TEST_F(ExchangeFixture, AReportWithNothingAwaitedClosesNothingAndListens) {
+TEST_F(RoadExchange, AReportWithNothingAwaitedClosesNothingAndListens) {
     worker->holdLine(millis(1000));
     const TimePoint end = lineFree();
     decode(report(kAddress, {codeOf(UnitItem::Group), P(2)}));

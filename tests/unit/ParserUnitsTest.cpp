@@ -21,7 +21,9 @@ std::vector<Task*> backgroundTasks(SdkRxTxThread* worker) {
     return {worker->backgroundQueue.items.begin(), worker->backgroundQueue.items.end()};
 }
 
-TEST_F(RoadFixture, AScanAnswerMakesAUnitAndTellsTheHost) {
+struct RoadUnits : RoadFixture {};
+
+TEST_F(RoadUnits, AScanAnswerMakesAUnitAndTellsTheHost) {
     worker->startScan();
     SdkFlashUnit* unit = discover(kAddress, kSecondGenProduct);
     ASSERT_NE(unit, nullptr);
@@ -54,7 +56,7 @@ TEST_F(RoadFixture, AScanAnswerMakesAUnitAndTellsTheHost) {
     EXPECT_EQ(messagesOf(HostEvent::UnitFoundType).size(), 1u);
 }
 
-TEST_F(RoadFixture, AChannelBUnitFollowsTheSecondScanList) {
+TEST_F(RoadUnits, AChannelBUnitFollowsTheSecondScanList) {
     worker->startScan();
     SdkFlashUnit* unit = discover(kAddress, kChannelBProduct);
     ASSERT_NE(unit, nullptr);
@@ -64,7 +66,7 @@ TEST_F(RoadFixture, AChannelBUnitFollowsTheSecondScanList) {
     EXPECT_EQ(*(after + 1), &unit->updateSequence);
 }
 
-TEST_F(RoadFixture, ScanAnswersThatMakeNoUnit) {
+TEST_F(RoadUnits, ScanAnswersThatMakeNoUnit) {
     Bytes shortAnswer = scanAnswer(kAddress, kSecondGenProduct);
     shortAnswer.pop_back(); // no firmware minor
     const Bytes cases[] = {
@@ -85,7 +87,7 @@ TEST_F(RoadFixture, ScanAnswersThatMakeNoUnit) {
     EXPECT_EQ(link->listens, 4); // each is dropped and the transport listens again
 }
 
-TEST_F(RoadFixture, AUnitWithoutNameOrGroupGetsOnlyItsFirstContact) {
+TEST_F(RoadUnits, AUnitWithoutNameOrGroupGetsOnlyItsFirstContact) {
     SdkFlashUnit* unit = discover(kAddress, kNoItemsProduct);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(backgroundTasks(worker), (std::vector<Task*>{unit->initTask}));
@@ -93,7 +95,7 @@ TEST_F(RoadFixture, AUnitWithoutNameOrGroupGetsOnlyItsFirstContact) {
 
 // ---- Radio ids ----
 
-TEST(TarvexProtocol0Test, FirstGenerationAddresses) {
+TEST(RoadRadioIds, FirstGenerationAddresses) {
     SdkContext context;
     TarvexProtocol0 protocol(&context);
     for (int byte = 0; byte < 256; ++byte) {
@@ -105,7 +107,7 @@ TEST(TarvexProtocol0Test, FirstGenerationAddresses) {
     EXPECT_EQ(protocol.idFromAddress(0x05), 0x85);
 }
 
-TEST(TarvexProtocol0Test, AllocatesOnlyIdsOneToSixtyThree) {
+TEST(RoadRadioIds, AllocatesOnlyIdsOneToSixtyThree) {
     SdkContext context;
     TarvexProtocol0 protocol(&context);
     auto* someone = reinterpret_cast<SdkFlashUnit*>(&context); // only a key is needed
@@ -128,7 +130,7 @@ TEST(TarvexProtocol0Test, AllocatesOnlyIdsOneToSixtyThree) {
     EXPECT_EQ(id, 0);
 }
 
-struct FirstGenFixture : RoadFixture {
+struct RoadFirstGen : RoadFixture {
     SdkFlashUnit* unit = nullptr;
     void SetUp() override {
         RoadFixture::SetUp();
@@ -146,7 +148,7 @@ struct FirstGenFixture : RoadFixture {
     }
 };
 
-TEST_F(FirstGenFixture, RadioIdsOfNewUnits) {
+TEST_F(RoadFirstGen, RadioIdsOfNewUnits) {
     EXPECT_EQ(unit->getFlag(UnitAttribute::RadioId), 5);
     EXPECT_EQ(unit->getFlag(UnitAttribute::LinkState), LinkState::Ready);
     EXPECT_EQ(context->unitsById.at(5), unit);
@@ -181,7 +183,7 @@ TEST_F(FirstGenFixture, RadioIdsOfNewUnits) {
     }
 }
 
-TEST_F(FirstGenFixture, NoFreeRadioId) {
+TEST_F(RoadFirstGen, NoFreeRadioId) {
     for (uint8_t id = 1; id <= 63; ++id) {
         context->unitsById[id] = unit;
     }
@@ -197,7 +199,7 @@ TEST_F(FirstGenFixture, NoFreeRadioId) {
     EXPECT_EQ(messagesOf(HostEvent::UnitFoundType).size(), 1u);
 }
 
-TEST_F(FirstGenFixture, AScanAnswerWithTheAssignedIdMakesTheLinkReady) {
+TEST_F(RoadFirstGen, AScanAnswerWithTheAssignedIdMakesTheLinkReady) {
     unit->setFlag(UnitAttribute::LinkState, LinkState::RestartPending);
     unit->setFlag(UnitAttribute::RadioId, 9);
     decode(scanAnswer(kAddress, kFirstGenProduct, 0x0A)); // still id 5
@@ -214,7 +216,7 @@ struct LetterCase {
     Bytes value; // empty: unset
 };
 
-TEST_F(FirstGenFixture, LetterReports) {
+TEST_F(RoadFirstGen, LetterReports) {
     const LetterCase cases[] = {
         {"flash count", {'f', 0x05, 0x0A, 0xC9}, UnitItem::FlashCount, {4, 9, 0, 2}},
         {"flash count of zero", {'f', 0x01, 0x01, 0x00}, UnitItem::FlashCount, {0, 0, 0xFF, 0xFF}},
@@ -246,7 +248,7 @@ TEST_F(FirstGenFixture, LetterReports) {
     }
 }
 
-TEST_F(FirstGenFixture, TheXStatusByte) {
+TEST_F(RoadFirstGen, TheXStatusByte) {
     letters({'X', 0x2A}); // bits 2, 8 and 32, not in standby
     EXPECT_EQ(reported(unit, UnitItem::Photocell), (Bytes{1, 0}));
     EXPECT_EQ(reported(unit, UnitItem::Audio), (Bytes{0}));
@@ -264,7 +266,7 @@ TEST_F(FirstGenFixture, TheXStatusByte) {
     EXPECT_EQ(reported(unit, UnitItem::ChargeMode), (Bytes{1}));
 }
 
-TEST_F(FirstGenFixture, APowerReportMovesAPendingAddressToRestart) {
+TEST_F(RoadFirstGen, APowerReportMovesAPendingAddressToRestart) {
     const uint8_t states[][2] = {{LinkState::AddressPending, LinkState::RestartPending},
                                  {LinkState::AddressFailed, LinkState::RestartPending},
                                  {LinkState::RestartFailed, LinkState::RestartFailed},
@@ -276,7 +278,7 @@ TEST_F(FirstGenFixture, APowerReportMovesAPendingAddressToRestart) {
     }
 }
 
-TEST_F(FirstGenFixture, TheLastCodeIsThatOfTheLastByteTaken) {
+TEST_F(RoadFirstGen, TheLastCodeIsThatOfTheLastByteTaken) {
     // The summary command of this test protocol is "G", the code a letter report ends with.
     module->setFlag(UnitItem::Summary, 0x47);
     worker->beginReceive(unit, unit->updateTasks[UnitItem::Summary]);
@@ -287,7 +289,7 @@ TEST_F(FirstGenFixture, TheLastCodeIsThatOfTheLastByteTaken) {
     EXPECT_EQ(worker->exchangeClosed, 1u);
 }
 
-TEST_F(FirstGenFixture, AReportFromAnUnknownIdIsDropped) {
+TEST_F(RoadFirstGen, AReportFromAnUnknownIdIsDropped) {
     worker->holdLine(millis(10000));
     decode({0x55, 0x66, 0x86, 'P', 0x22});
     EXPECT_TRUE(unset(unit, UnitItem::FlashPower));

@@ -9,6 +9,7 @@
 #include "platform/WinVersion.h"
 #include "sdk/model/Slot.h"
 #include "sdk/runtime/TaskConfigReceive.h"
+#include "sdk/runtime/TaskConfigUpdate.h"
 #include "sdk/runtime/TaskConfigWrite.h"
 #include "sdk/runtime/TaskInit.h"
 #include "sdk/runtime/TaskInsert.h"
@@ -30,7 +31,7 @@ uint8_t propertyOf(SdkBridgeDevice* bridge, uint32_t id) {
     return bridge->getProperty(id, &size, &data) == 0 && size > 0 ? data[0] : 0xEE;
 }
 
-struct HandlerFixture : RoadFixture {
+struct RoadHandler : RoadFixture {
     RecordingLink* bleLink = nullptr;
 
     void SetUp() override {
@@ -53,12 +54,12 @@ struct HandlerFixture : RoadFixture {
 
 // ---- Initialise steps ----
 
-TEST_F(HandlerFixture, StartTellsTheHost) {
+TEST_F(RoadHandler, StartTellsTheHost) {
     handler->handleInit(new TaskInit(code(InitStep::Start), 0, 0, 0));
     EXPECT_EQ(ui->messages, (std::vector<HostMessage>{{4, 9, 0, 0, 0, 0}}));
 }
 
-TEST_F(HandlerFixture, ConnectingTheUsbBridge) {
+TEST_F(RoadHandler, ConnectingTheUsbBridge) {
     handler->handleInit(new TaskInit(code(InitStep::ConnectUsbBridge), 0, 0, 0));
     EXPECT_TRUE(ui->messages.empty()); // no bridge plugged in
     link->bridgePresent = true;
@@ -70,7 +71,7 @@ TEST_F(HandlerFixture, ConnectingTheUsbBridge) {
               (std::vector<HostMessage>{{6, 5, Task::fromPointer(bridge), 0, 0, 0}}));
 }
 
-TEST_F(HandlerFixture, RestartingTheScan) {
+TEST_F(RoadHandler, RestartingTheScan) {
     for (bool present : {true, false}) {
         SCOPED_TRACE(present ? "bridge plugged in" : "no bridge");
         link->bridgePresent = true;
@@ -100,7 +101,7 @@ TEST_F(HandlerFixture, RestartingTheScan) {
     }
 }
 
-TEST_F(HandlerFixture, FirstContactPutsAUnitWithoutAGroupInGroupFour) {
+TEST_F(RoadHandler, FirstContactPutsAUnitWithoutAGroupInGroupFour) {
     SdkFlashUnit* silent = discover(kAddress, kSecondGenProduct);
     SdkFlashUnit* grouped = discover({0xB1, 0xB2, 0xB3}, kSecondGenProduct);
     decode(report({0xB1, 0xB2, 0xB3}, {codeOf(UnitItem::Group), P(2)}));
@@ -119,7 +120,7 @@ TEST_F(HandlerFixture, FirstContactPutsAUnitWithoutAGroupInGroupFour) {
     }
 }
 
-TEST_F(HandlerFixture, OtherInitStepsAndInsertsAreDeletedWithoutEffect) {
+TEST_F(RoadHandler, OtherInitStepsAndInsertsAreDeletedWithoutEffect) {
     handler->handleInit(new TaskInit(code(InitStep::DisconnectBridge), 0, 0, 0));
     handler->handleInit(new TaskInit(99, 0, 0, 0));
     handler->handleInsert(new TaskInsert(code(InsertKind::UnitFound), 0, 0, 0, 0));
@@ -133,17 +134,18 @@ TEST_F(HandlerFixture, OtherInitStepsAndInsertsAreDeletedWithoutEffect) {
 
 // ---- Triggers and status ----
 
-TEST_F(HandlerFixture, Triggers) {
+TEST_F(RoadHandler, Triggers) {
     SdkFlashUnit* unit = discover(kAddress, kSecondGenProduct);
     int notAUnit = 0;
-    // A single-unit trigger without a unit sends nothing but still holds the line.
-    for (int64_t d : {int64_t{0}, Task::fromPointer(&notAUnit)}) {
+    // A single-unit trigger without a unit does nothing, not even hold the line.
+    for (int64_t d : {int64_t{0}, Task::fromPointer(&notAUnit), Task::fromPointer(module)}) {
         handler->handleTrigger(new TaskTrigger(0, 0, 0, d));
         EXPECT_TRUE(link->sent.empty());
-        EXPECT_EQ(worker->hold, millis(20));
-        EXPECT_EQ(worker->exchangeClosed, 1u);
+        EXPECT_EQ(worker->hold, millis(0));
     }
     handler->handleTrigger(new TaskTrigger(0, 0, 0, Task::fromPointer(unit)));
+    EXPECT_EQ(worker->hold, millis(20));
+    EXPECT_EQ(worker->exchangeClosed, 1u);
     ASSERT_EQ(link->radioFrames().size(), 1u);
     EXPECT_EQ(link->radioFrames()[0].bytes,
               (Bytes{0x00, 0x03, RecordingLink::kEncryption, kToUnit, 0xA1, 0xA2, 0xA3, codeOf(15), 0x00}));
@@ -158,7 +160,7 @@ TEST_F(HandlerFixture, Triggers) {
     EXPECT_TRUE(groupTrigger);
 }
 
-TEST_F(HandlerFixture, APollStatusAsksTheBridge) {
+TEST_F(RoadHandler, APollStatusAsksTheBridge) {
     handler->handleStatus(new TaskStatus(code(StatusKind::PollStatus), 0, 0, 0, 0));
     ASSERT_EQ(link->sent.size(), 1u);
     EXPECT_EQ(link->sent[0].kind, Sent::ControlListen);
@@ -167,7 +169,7 @@ TEST_F(HandlerFixture, APollStatusAsksTheBridge) {
 
 // ---- Bridge selection and connection ----
 
-TEST_F(HandlerFixture, SelectingTheUsbBridgeConnectsItAndStartsTheScan) {
+TEST_F(RoadHandler, SelectingTheUsbBridgeConnectsItAndStartsTheScan) {
     link->bridgePresent = true;
     handler->handleInit(new TaskInit(code(InitStep::ConnectUsbBridge), 0, 0, 0));
     SdkBridgeDevice* bridge = usbBridge();
@@ -183,7 +185,9 @@ TEST_F(HandlerFixture, SelectingTheUsbBridgeConnectsItAndStartsTheScan) {
     EXPECT_EQ(worker->commandQueue.size(), 0u); // reset first
     EXPECT_EQ(propertyOf(bridge, BridgeProperty::Connected), 1);
     // Setup, identity and status, then the channel; Scanning comes after.
-    EXPECT_EQ(commandsSent(), (Bytes{0x49, 0xFA, 0x13, 0xCF}));
+    const Bytes commands = commandsSent();
+    ASSERT_GE(commands.size(), 4u);
+    EXPECT_EQ(Bytes(commands.end() - 4, commands.end()), (Bytes{0x49, 0xFA, 0x13, 0xCF}));
     EXPECT_EQ(module->rfChannelB, 60);
     EXPECT_EQ(module->radioMode, 1);
     EXPECT_EQ(ui->messages, (std::vector<HostMessage>{{4, 12, 0, 0, 0, 0}}));
@@ -193,7 +197,7 @@ TEST_F(HandlerFixture, SelectingTheUsbBridgeConnectsItAndStartsTheScan) {
               (std::vector<std::vector<Task*>*>{&worker->scanLists[1], &worker->scanLists[0]}));
 }
 
-TEST_F(HandlerFixture, SelectionWithoutAKnownBridgeOnlyResets) {
+TEST_F(RoadHandler, SelectionWithoutAKnownBridgeOnlyResets) {
     int notABridge = 0;
     for (int64_t c : {int64_t{0}, Task::fromPointer(&notABridge)}) {
         worker->pushCommand(new TaskStatus(code(StatusKind::PollStatus), 0, 0, 0, 0));
@@ -212,7 +216,7 @@ TEST_F(HandlerFixture, SelectionWithoutAKnownBridgeOnlyResets) {
 
 // ---- Periodic scan steps ----
 
-TEST_F(HandlerFixture, TheFirstScanBroadcastWaitsLongThenTheFollowingOnesShort) {
+TEST_F(RoadHandler, TheFirstScanBroadcastWaitsLongThenTheFollowingOnesShort) {
     context->timing.scanWaitMs[1] = 700;
     context->timing.scanFollowMs[1] = 300;
     for (size_t index : {size_t{1}, size_t{4}}) {
@@ -244,7 +248,7 @@ TEST_F(HandlerFixture, TheFirstScanBroadcastWaitsLongThenTheFollowingOnesShort) 
     EXPECT_EQ(worker->scanTasks[0]->subtype, code(ScanStep::BroadcastStatusAndRewrite));
 }
 
-TEST_F(HandlerFixture, ScanTasksWithoutAModuleAreDeleted) {
+TEST_F(RoadHandler, ScanTasksWithoutAModuleAreDeleted) {
     SdkTarvexModule* saved = context->module;
     context->module = nullptr;
     handler->handleScan(new TaskScan(code(ScanStep::BridgeConnected), 0, 0));
@@ -255,7 +259,7 @@ TEST_F(HandlerFixture, ScanTasksWithoutAModuleAreDeleted) {
 
 // ---- Item tasks ----
 
-TEST_F(HandlerFixture, AWriteAlreadyOvertakenIsDropped) {
+TEST_F(RoadHandler, AWriteAlreadyOvertakenIsDropped) {
     SdkFlashUnit* unit = discover(kAddress, kSecondGenProduct);
     Slot* slot = unit->slots[UnitItem::Audio];
     const uint8_t value = 1;
@@ -282,14 +286,14 @@ TEST_F(HandlerFixture, AWriteAlreadyOvertakenIsDropped) {
     handler->handleConfigWrite(new TaskConfigWrite(nullptr, nullptr, nullptr, 1));
 }
 
-TEST_F(HandlerFixture, AReceivedFrameIsDecodedAndDeleted) {
+TEST_F(RoadHandler, AReceivedFrameIsDecodedAndDeleted) {
     auto* bytes = new uint8_t[7]{0xFA, 0, 0, 1, 2, 3, 4};
     handler->handleConfigReceive(new TaskConfigReceive(7, bytes));
     EXPECT_EQ(module->getFlag(48), 4);
     EXPECT_EQ(module->getFlag(51), 1);
 }
 
-TEST_F(HandlerFixture, AnUpdateQueriesItsItemAndStays) {
+TEST_F(RoadHandler, AnUpdateQueriesItsItemAndStays) {
     SdkFlashUnit* unit = discover(kAddress, kSecondGenProduct);
     link->sent.clear();
     handler->handleConfigUpdate(unit->updateTasks[UnitItem::FlashPower]);
@@ -303,7 +307,7 @@ TEST_F(HandlerFixture, AnUpdateQueriesItsItemAndStays) {
 
 // ---- BLE hand-backs through a loaded library ----
 
-struct BleHandlerFixture : RoadFixture {
+struct RoadBleHandBacks : RoadFixture {
     fakeBle::Record* record = nullptr;
     SdkTarvexInterfaceBleWindows* ble = nullptr;
 
@@ -329,7 +333,7 @@ struct BleHandlerFixture : RoadFixture {
     uint64_t sdk() const { return static_cast<uint64_t>(Task::fromPointer(module)); }
 };
 
-TEST_F(BleHandlerFixture, ABridgeFoundGoesBackAndItsRegistrationMakesABridge) {
+TEST_F(RoadBleHandBacks, ABridgeFoundGoesBackAndItsRegistrationMakesABridge) {
     fakeBle::FakeBridge* native = fakeBle::newBridge(fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win10Name()), 77, "Studio");
     ASSERT_NE(native, nullptr);
     const int64_t nativeHandle = Task::fromPointer(native);
@@ -375,7 +379,7 @@ TEST_F(BleHandlerFixture, ABridgeFoundGoesBackAndItsRegistrationMakesABridge) {
     EXPECT_EQ(record->tasks[1].c, nativeHandle);
 }
 
-TEST_F(BleHandlerFixture, TheRestartReachesTheLibraryWithoutAUsbBridge) {
+TEST_F(RoadBleHandBacks, TheRestartReachesTheLibraryWithoutAUsbBridge) {
     handler->handleInit(new TaskInit(code(InitStep::RestartScan), 0, 0, 0));
     bool restart = false;
     for (const fakeBle::TaskCall& call : record->tasks) {

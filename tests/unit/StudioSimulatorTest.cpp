@@ -4,7 +4,9 @@
 
 #include <hidapi.h>
 
+#include <bit>
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -381,7 +383,7 @@ TEST_F(StudioFixture, ResetMakesOldHandlesStale) {
 TEST(StudioCodes, CommandCodesStartCommandBlocks) {
     const SimCodeTable codes = SimStudio::instance().codes();
     const uint8_t padding = codes.option(23);
-    ASSERT_EQ(__builtin_popcount(padding), 1) << "the parameter bit is one bit";
+    ASSERT_EQ(std::popcount(padding), 1) << "the parameter bit is one bit";
     std::set<uint8_t> seen;
     for (int32_t item = 0; item <= 22; ++item) {
         SCOPED_TRACE(item);

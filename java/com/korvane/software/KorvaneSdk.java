@@ -91,7 +91,8 @@ public class KorvaneSdk {
     private static Path libraryFromProperty() {
         String name = System.getProperty(LIBRARY_PROPERTY);
         if (name == null || name.isEmpty()) {
-            throw new IllegalStateException("set " + LIBRARY_PROPERTY + " to the core library file");
+            throw new IllegalStateException(
+                    "set " + LIBRARY_PROPERTY + " to the core library file");
         }
         return Path.of(name);
     }

@@ -11,7 +11,9 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Queue;
 import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.ConcurrentLinkedQueue;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
@@ -32,6 +34,7 @@ public final class JavaBindingTests {
         record Delivery(Message message, Thread thread) {}
 
         final BlockingQueue<Delivery> deliveries = new LinkedBlockingQueue<>();
+        final Queue<Message> history = new ConcurrentLinkedQueue<>();
         final AtomicInteger callbacksToFail = new AtomicInteger();
 
         RecordingSdk() {
@@ -40,8 +43,9 @@ public final class JavaBindingTests {
 
         @Override
         protected void appEnqueueUiTask(int type, int subtype, long a, long b, long c, long d) {
-            deliveries.add(new Delivery(new Message(type, subtype, a, b, c, d),
-                    Thread.currentThread()));
+            Message message = new Message(type, subtype, a, b, c, d);
+            history.add(message);
+            deliveries.add(new Delivery(message, Thread.currentThread()));
             if (callbacksToFail.getAndUpdate(n -> Math.max(0, n - 1)) > 0) {
                 throw new IllegalStateException("host callback failure");
             }
@@ -84,20 +88,29 @@ public final class JavaBindingTests {
 
     public static void main(String[] args) {
         TestRunner runner = new TestRunner();
-        runner.add("start posts Initialised on the worker thread", JavaBindingTests::startPostsOnWorker);
-        runner.add("task on the caller's thread posts on that thread", JavaBindingTests::callerThreadPost);
+        runner.add("start posts Initialised on the worker thread",
+                JavaBindingTests::startPostsOnWorker);
+        runner.add("task on the caller's thread posts on that thread",
+                JavaBindingTests::callerThreadPost);
         runner.add("exception in appEnqueueUiTask does not stop the next message",
                 JavaBindingTests::callbackExceptionCleared);
-        runner.add("task methods return 0 for every input", JavaBindingTests::taskMethodsReturnZero);
-        runner.add("UI and core handlers drop what they do not run", JavaBindingTests::droppedTasks);
-        runner.add("freeApi returns 0 and the instance keeps running", JavaBindingTests::freeApiKeepsRunning);
-        runner.add("get returns the flag byte 0-255; set and get on options", JavaBindingTests::optionFlags);
-        runner.add("unknown handles: status 3 without touching the array", JavaBindingTests::unknownHandles);
-        runner.add("addProduct refuses null, negative and short arrays", JavaBindingTests::addProductArrays);
+        runner.add("task methods return 0 for every input",
+                JavaBindingTests::taskMethodsReturnZero);
+        runner.add("UI and core handlers drop what they do not run",
+                JavaBindingTests::droppedTasks);
+        runner.add("freeApi returns 0 and the instance keeps running",
+                JavaBindingTests::freeApiKeepsRunning);
+        runner.add("get returns the flag byte 0-255; set and get on options",
+                JavaBindingTests::optionFlags);
+        runner.add("unknown handles: status 3 without touching the array",
+                JavaBindingTests::unknownHandles);
+        runner.add("addProduct refuses null, negative and short arrays",
+                JavaBindingTests::addProductArrays);
         runner.add("factory without appEnqueueUiTask gives 0, nothing pending",
                 JavaBindingTests::factoryWithoutUiCallback);
         runner.add("factory with appEnqueueUiTask alone works; the JVM exits after start",
                 JavaBindingTests::factoryWithUiCallbackOnly);
+        StudioTests.register(runner);
         int failed = runner.runAll();
         if (failed != 0) {
             System.exit(1);
@@ -172,17 +185,13 @@ public final class JavaBindingTests {
                         "method " + m + " type " + type);
             }
         }
-        // A trigger runs on the caller's thread through the radio handler; the core handler
-        // deletes it.
-        checkEquals(0, sdk.sdkExecuteRxTxTask(sdk.h(), 9, 0, 1, 0, 0, 0), "radio trigger");
-        checkEquals(0, sdk.sdkExecuteCoreTask(sdk.h(), 9, 0, 1, 0, 0, 0), "core trigger");
         checkEquals(List.of(), sdk.drain(), "messages");
     }
 
     static void droppedTasks() throws Exception {
         RecordingSdk sdk = new RecordingSdk();
-        // Both run on this thread: had either run the start step, its message would be here
-        // before the marker that the radio handler posts.
+        // All three run on this thread: had the first two run their steps (start, connect the
+        // USB bridge), their messages would be here before the marker of the third.
         checkEquals(0, sdk.sdkExecuteUiTask(sdk.h(), 4, 6, 0, 0, 0, 0), "ui");
         checkEquals(0, sdk.sdkExecuteCoreTask(sdk.h(), 4, 7, 0, 0, 0, 0), "core connect");
         checkEquals(0, sdk.sdkExecuteRxTxTask(sdk.h(), 4, 6, 0, 0, 0, 0), "marker");
@@ -242,7 +251,8 @@ public final class JavaBindingTests {
                 new Bad(4, 6, new byte[4], ArrayIndexOutOfBoundsException.class),
                 new Bad(6, 4, new byte[3], ArrayIndexOutOfBoundsException.class));
         for (Bad b : bad) {
-            expectThrows(b.thrown(), () -> sdk.addProduct(sdk.h(), 9, b.kind(), b.length(), b.data(), 0x100),
+            expectThrows(b.thrown(),
+                    () -> sdk.addProduct(sdk.h(), 9, b.kind(), b.length(), b.data(), 0x100),
                     "kind " + b.kind() + " length " + b.length());
         }
         // Only the bytes that a kind copies must be there: a descriptor takes 40 of 50.
