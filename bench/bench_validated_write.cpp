@@ -49,6 +49,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -410,6 +411,19 @@ void ValidatedFlashPowerWrite(benchmark::State& state) {
         }
         state.SetIterationTime(sample.rawUs / 1e6);
         const LineCounts line = countLine();
+        if (std::getenv("DUMP")) {
+            std::fprintf(stderr, "raw %.0f\n", sample.rawUs);
+            for (const auto& r : studio.outputReports()) {
+                std::fprintf(stderr, "out:");
+                for (size_t i = 0; i < 12 && i < r.bytes.size(); ++i) std::fprintf(stderr, " %02x", r.bytes[i]);
+                std::fprintf(stderr, "\n");
+            }
+            for (const auto& r : studio.inputReports()) {
+                std::fprintf(stderr, "in:");
+                for (size_t i = 0; i < 12 && i < r.bytes.size(); ++i) std::fprintf(stderr, " %02x", r.bytes[i]);
+                std::fprintf(stderr, "\n");
+            }
+        }
         waitsUs += 1000.0 * (line.channels * kChannelSettleMs + line.listens * kListenLeadMs +
                              line.polls * kPollReadMs + line.emptyReads * kEmptyReadMs);
         lateUs += line.channels * s.lateChannelUs + line.listens * s.lateListenUs +
