@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/RecordingChannel.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -77,23 +79,11 @@ private:
     }
 };
 
-struct HostMessage {
-    int32_t type;
-    int32_t subtype;
-    int64_t a, b, c, d;
-};
-
-class RecordingUi final : public SdkUIThread {
-public:
-    explicit RecordingUi(SdkContext* context) : SdkUIThread(context) {}
-    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c,
-              int64_t d) override {
-        messages.push_back({type, subtype, a, b, c, d});
-    }
-    std::vector<HostMessage> messages;
-};
-
-inline SdkUIThread* makeRecordingUi(SdkContext* context) { return new RecordingUi(context); }
+using testSupport::HostMessage;
+using RecordingUi = testSupport::RecordingChannel;
+inline SdkUIThread* makeRecordingUi(SdkContext* context) {
+    return testSupport::makeRecordingChannel(context);
+}
 
 // Option bytes of the test protocol: item i has the command code 0x20 + i.
 constexpr uint8_t kParameterBit = 0x80;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/RecordingChannel.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -127,32 +129,11 @@ private:
     }
 };
 
-struct HostMessage {
-    int32_t type;
-    int32_t subtype;
-    int64_t a, b, c, d;
-    bool operator==(const HostMessage& o) const {
-        return type == o.type && subtype == o.subtype && a == o.a && b == o.b && c == o.c &&
-               d == o.d;
-    }
-};
-
-inline std::ostream& operator<<(std::ostream& out, const HostMessage& m) {
-    return out << "(" << m.type << ", " << m.subtype << ", " << m.a << ", " << m.b << ", " << m.c
-               << ", " << m.d << ")";
+using testSupport::HostMessage;
+using RecordingUi = testSupport::RecordingChannel;
+inline SdkUIThread* makeRecordingUi(SdkContext* context) {
+    return testSupport::makeRecordingChannel(context);
 }
-
-class RecordingUi final : public SdkUIThread {
-public:
-    explicit RecordingUi(SdkContext* context) : SdkUIThread(context) {}
-    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c,
-              int64_t d) override {
-        messages.push_back({type, subtype, a, b, c, d});
-    }
-    std::vector<HostMessage> messages;
-};
-
-inline SdkUIThread* makeRecordingUi(SdkContext* context) { return new RecordingUi(context); }
 
 // The test protocol: item i has the command code 0x20 + i.
 constexpr uint8_t kParameterBit = 0x80;

@@ -16,40 +16,13 @@
 #include "sdk/protocol/ProductRecord.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/Task.h"
+#include "support/RecordingChannel.h"
 
 namespace iotSdk::unitsTest {
 
-struct Message {
-    int32_t type;
-    int32_t subtype;
-    int64_t a, b, c, d;
-    bool operator==(const Message&) const = default;
-};
-
-class RecordingChannel : public SdkUIThread {
-public:
-    using SdkUIThread::SdkUIThread;
-
-    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c,
-              int64_t d) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        messages.push_back({type, subtype, a, b, c, d});
-    }
-
-    std::vector<Message> taken() {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::vector<Message> out;
-        out.swap(messages);
-        return out;
-    }
-
-    std::mutex mutex;
-    std::vector<Message> messages;
-};
-
-inline SdkUIThread* makeRecordingChannel(SdkContext* context) {
-    return new RecordingChannel(context);
-}
+using Message = testSupport::HostMessage;
+using testSupport::RecordingChannel;
+using testSupport::makeRecordingChannel;
 
 // Command code of item i in the tests' option table: distinct and never 0.
 constexpr uint8_t codeOf(uint64_t item) { return static_cast<uint8_t>(0x40 + item); }
