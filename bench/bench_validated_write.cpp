@@ -4,13 +4,13 @@
 //
 // Run (about 10 s, most of it finding the units of the default studio):
 //   build/bench/bench_validated_write --benchmark_min_time=2
-// --benchmark_min_time is in seconds; each write takes about 50 ms of wall time (25 ms of it
-// untimed, see below), so 2 s gives some 40 writes.
+// --benchmark_min_time is in seconds of measured time; each write takes about 60 ms of wall
+// time, 25 ms of it untimed (see below).
 //
 // How a write is measured
 // - The SDK is set up as a host does it: options and products from the studio's code table,
 //   start (4,6), USB connect (4,7), bridge selection (7,0,c=bridge), then the units are found and
-//   read by the sweep. A recording UI channel stands in for the host's message sink and takes
+//   read by the sweep. A recording UI channel stands in for the host's message sink; it takes
 //   the time of the WriteConfirmed message the moment the worker posts it.
 // - Before measuring, the line and pacing waits are set as low as the timing table allows
 //   (receive hold, send hold and pacing scales 0) and the periodic sweep is paused, so that the
@@ -18,28 +18,40 @@
 //   line for up to 1.5 s).
 // - The worker sleeps 20 ms whenever a turn finds nothing to do. So that none of that idle
 //   sleep falls inside the measured time, each write is sent while the benchmark holds the
-//   worker's turn lock, 25 ms after taking it: by then the worker has woken up and waits for
-//   the lock, and it runs the write in its very next turn. The 25 ms are not timed.
-//   From there the exchange runs turn after turn without idling: write, query, answer,
-//   compare.
+//   worker's turn lock, at least 25 ms after taking it: by then the worker has woken up and
+//   waits for the lock, and it runs the write in its very next turn. Those 25 ms are not timed;
+//   the benchmark spends them in sleeps of the lengths the write path uses, timing each (see
+//   sleep_late_us). From there the exchange runs turn after turn without idling: write, query,
+//   answer, compare.
 //
-// What is reported per write
-// - Time: wall time from kvIotSdk_send to the WriteConfirmed message ("raw").
+// What is reported per write (all *_us counters are averages per write)
+// - Time: wall time from kvIotSdk_send to the WriteConfirmed message ("raw"). The CPU column
+//   is the benchmark thread's (it only waits and times sleeps), not the SDK's.
 // - waits_us: the sleeps the transport and the module prescribe on that path, counted from the
 //   simulated studio's record of the reports that went over the USB line during the write and
-//   multiplied by their fixed lengths: 5 ms after every channel command, 5 ms before the first
-//   poll of every listen, 2 ms between every poll and its read, 8 ms after every read that
-//   brought nothing. Holds and pacing gaps are zero at the scales used, and there is no idle
-//   sleep in the measured path (see above), so they add nothing.
+//   multiplied by their fixed lengths: 5 ms after every channel command, 5 ms before the poll
+//   of every listen, 2 ms between every poll and its read, 8 ms after every read that brought
+//   nothing. Holds and pacing gaps are zero at the scales used, and there is no idle sleep in
+//   the measured path (see above), so they add nothing. A write over USB makes two channel
+//   commands (before the write frame and before the query) and two listens: one behind the
+//   query, and one more after its answer, because the validation read awaits no command and
+//   so its answer does not close the exchange; that second listen finds nothing. That is
+//   10 + 10 + 4 + 8 = 32 ms per write.
 // - overhead_us = raw - waits_us: the SDK's own time, plus the simulated bridge's (it runs
 //   in-process behind hidapi) and whatever the operating system adds to every sleep.
 // - sleep_late_us: that last part, estimated: how late std::this_thread::sleep_for of each of
-//   those lengths wakes up on this machine (measured once before the run), times the number of
-//   sleeps of that length in the write. overhead_us - sleep_late_us is the best estimate of the
-//   SDK's own time.
-// - worker_cpu_us: CPU time the worker thread used during the write, plus the duration of the
-//   kvIotSdk_send call on the host thread: a cross-check that counts no sleep at all.
-// - reports, polls, channels, listens, empty_reads: what went over the line per write.
+//   those lengths woke up on the benchmark thread just before the write, times the number of
+//   sleeps of that length in the write.
+// - own_us = overhead_us - sleep_late_us: the estimate of the SDK's own wall time per write. It
+//   is the difference of two larger numbers and so moves with the machine's load.
+// - worker_cpu_us: CPU time (user and kernel) the worker thread used from the send until it
+//   posted the outcome, plus the duration of the kvIotSdk_send call on the host thread.
+// - sleep_cpu_us: the CPU time the sleeps themselves cost (entering and leaving them), timed
+//   with the same sleeps as sleep_late_us.
+// - own_cpu_us = worker_cpu_us - sleep_cpu_us: the SDK's own work seen from the CPU side; the
+//   steadier of the two estimates. It leaves out the wake-ups and lock hand-overs between the
+//   worker and the host thread, which own_us includes.
+// - channels, listens, polls, empty_reads: what went over the line per write.
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
@@ -49,7 +61,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -83,7 +94,7 @@ namespace HostEvent = iotSdk::HostEvent;
 // The fixed sleeps on the path of a write and its query (SdkTarvexModuleBridge.cpp and
 // SdkTarvexInterfaceUsb.cpp).
 constexpr int kChannelSettleMs = 5; // after every channel command
-constexpr int kListenLeadMs = 5;    // before the first poll of a listen
+constexpr int kListenLeadMs = 5;    // before the poll of a listen
 constexpr int kPollReadMs = 2;      // between a poll and its read
 constexpr int kEmptyReadMs = 8;     // after a read that brought nothing
 // Longer than the worker's idle sleep (20 ms).
@@ -91,20 +102,27 @@ constexpr auto kWorkerSettle = std::chrono::milliseconds(25);
 // Only a bound for a write that never settles, not a measure.
 constexpr auto kOutcomeBound = std::chrono::seconds(10);
 
-constexpr uint64_t kFlashPower = 3;          // the item written
-constexpr uint32_t kTargetAddress = 0x102031; // the studio's "Key light"
-constexpr const char* kTargetKey = "102031";
+constexpr uint64_t kFlashPower = 3;        // the item written
+constexpr const char* kTargetKey = "102031"; // the studio's "Key light"
+constexpr size_t kStudioUnits = 3;
 
-const uint8_t kUsbRadioTransmit = iotSdk::bridgeCommandCode(0, BridgeCommand::RadioTransmit);
 const uint8_t kUsbPoll = iotSdk::bridgeCommandCode(0, BridgeCommand::Poll);
 const uint8_t kUsbSetRfChannel = iotSdk::bridgeCommandCode(0, BridgeCommand::SetRfChannel);
+
+double cpuMicros(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 struct HostMessage {
     int32_t type, subtype;
     int64_t a, b, c, d;
 };
 
-// The host's message sink: keeps every message and the time of the outcome of the write
+// The host's message sink: keeps every message, and the time of the outcome of the write
 // being watched, taken on the posting (worker) thread.
 class RecordingChannel final : public iotSdk::SdkUIThread {
 public:
@@ -121,6 +139,7 @@ public:
              subtype == static_cast<int32_t>(ItemChange::WriteAbandoned))) {
             outcome = subtype;
             outcomeAt = now;
+            outcomeCpuUs = cpuMicros(CLOCK_THREAD_CPUTIME_ID); // the posting thread's
         }
         changed.notify_all();
     }
@@ -132,16 +151,18 @@ public:
         outcome = -1;
     }
 
-    // The outcome's subtype and time, or -1 when none came within the bound.
-    int32_t awaitOutcome(Clock::time_point* at) {
+    // The outcome's subtype, its time and the poster's CPU time then; -1 when none came within
+    // the bound.
+    int32_t awaitOutcome(Clock::time_point* at, double* cpuUs) {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait_for(lock, kOutcomeBound, [this] { return outcome >= 0; });
         *at = outcomeAt;
+        *cpuUs = outcomeCpuUs;
         return outcome;
     }
 
-    template <typename Pred>
-    bool awaitMessages(Pred done, std::chrono::seconds bound) {
+    template <typename Done>
+    bool awaitMessages(Done done, std::chrono::seconds bound) {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, bound, [&] { return done(messages); });
     }
@@ -154,47 +175,68 @@ private:
     uint64_t watchedItem = 0;
     int32_t outcome = -1;
     Clock::time_point outcomeAt;
+    double outcomeCpuUs = 0;
 };
 
 iotSdk::SdkUIThread* makeRecordingChannel(SdkContext* context) {
     return new RecordingChannel(context);
 }
 
-size_t countOf(const std::vector<HostMessage>& messages, int32_t type, int32_t subtype) {
-    size_t n = 0;
-    for (const HostMessage& m : messages) {
-        n += (m.type == type && m.subtype == subtype) ? 1 : 0;
-    }
-    return n;
+// What one sleep_for of a given length cost beyond its length: how late it woke up, and the
+// CPU time of entering and leaving it.
+struct SleepCost {
+    double lateUs = 0;
+    double cpuUs = 0;
+};
+
+SleepCost timedSleep(int ms) {
+    const double cpuStart = cpuMicros(CLOCK_THREAD_CPUTIME_ID);
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return {micros(Clock::now() - start) - ms * 1000.0,
+            cpuMicros(CLOCK_THREAD_CPUTIME_ID) - cpuStart};
 }
 
-// How late sleep_for(ms) wakes up on this machine, in microseconds.
-double sleepLateness(int ms) {
-    constexpr int kSamples = 15;
-    double late = 0;
-    for (int i = 0; i < kSamples; ++i) {
-        const Clock::time_point start = Clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        late += std::chrono::duration<double, std::micro>(Clock::now() - start).count() -
-                ms * 1000.0;
-    }
-    return late / kSamples;
-}
+// What went over the USB line, from the studio's record.
+struct LineCounts {
+    double channels = 0, listens = 0, polls = 0, emptyReads = 0;
+};
 
-double threadCpuMicros(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+LineCounts countLine() {
+    SimStudio& studio = SimStudio::instance();
+    LineCounts counts;
+    for (const iotSdk::sim::SimWireRecord& record : studio.outputReports()) {
+        const uint8_t command = record.bytes.size() > 1 ? record.bytes[1] : 0;
+        if (command == kUsbSetRfChannel) {
+            counts.channels += 1;
+        } else if (command == kUsbPoll) {
+            counts.polls += 1;
+        }
+    }
+    // A listen polls again only while the line's hold runs; with the hold at 0 every listen
+    // makes exactly one poll.
+    counts.listens = counts.polls;
+    // Every read in this path follows a poll; the studio records only reads that brought
+    // something.
+    const double answered = static_cast<double>(studio.inputReports().size());
+    counts.emptyReads = counts.polls > answered ? counts.polls - answered : 0;
+    return counts;
 }
 
 // One SDK instance on the default studio, set up as a host does it.
 struct Studio {
+    struct Sample {
+        double rawUs = 0;
+        double cpuUs = 0;
+        // The cost of one sleep of each length of the path, timed just before the write.
+        SleepCost channelSleep, listenSleep, pollSleep, emptySleep;
+    };
+
     SdkContext* context = nullptr;
     uint64_t sdk = 0;
     RecordingChannel* channel = nullptr;
     int64_t unit = 0;
     clockid_t workerClock{};
-    double lateChannelUs = 0, lateListenUs = 0, latePollUs = 0, lateEmptyUs = 0;
     uint8_t nextPower = 50;
 
     bool setUp(std::string* error) {
@@ -205,40 +247,18 @@ struct Studio {
             iotSdk::SdkFactory::finish(context, &makeRecordingChannel);
         sdk = static_cast<uint64_t>(Task::fromPointer(module));
         channel = static_cast<RecordingChannel*>(context->uiThread);
-
-        // The code table and the products, as the host loads them.
-        const iotSdk::sim::SimCodeTable codes = studio.codes();
-        for (int32_t i = 0; i < iotSdk::sim::SimCodeTable::kOptionCount; ++i) {
-            kvIotSdk_set(sdk, static_cast<uint64_t>(i), codes.option(i));
-        }
-        for (const auto& [id, product] : codes.products) {
-            const auto descriptor = product.descriptor();
-            kvIotSdk_addProduct(sdk, id, iotSdk::ProductKind::Descriptor,
-                                static_cast<uint32_t>(descriptor.size()), descriptor.data(), 0);
-            kvIotSdk_addProduct(sdk, id, iotSdk::ProductKind::DefaultName,
-                                static_cast<uint32_t>(product.name.size()), product.name.data(),
-                                0);
-            for (const auto& [version, items] : product.itemsByVersion) {
-                std::vector<uint8_t> list;
-                for (uint8_t item : items) {
-                    list.push_back(codes.option(item));
-                }
-                kvIotSdk_addProduct(sdk, id, iotSdk::ProductKind::Commands,
-                                    static_cast<uint32_t>(list.size()), list.data(),
-                                    static_cast<uint32_t>(version));
-            }
-        }
+        loadCodeTable(studio.codes());
 
         using iotSdk::code;
-        kvIotSdk_executeCoreTask(sdk, static_cast<int32_t>(code(iotSdk::TaskType::Init)),
-                                 static_cast<int32_t>(code(iotSdk::InitStep::Start)), 0, 0, 0, 0);
-        workerClock = clockid_t{};
+        const auto init = static_cast<int32_t>(code(iotSdk::TaskType::Init));
+        kvIotSdk_executeCoreTask(sdk, init, static_cast<int32_t>(code(iotSdk::InitStep::Start)),
+                                 0, 0, 0, 0);
         if (pthread_getcpuclockid(context->rxTxThread->thread->native_handle(), &workerClock) !=
             0) {
             *error = "no CPU clock for the worker thread";
             return false;
         }
-        kvIotSdk_enqueueRxTxTask(sdk, static_cast<int32_t>(code(iotSdk::TaskType::Init)),
+        kvIotSdk_enqueueRxTxTask(sdk, init,
                                  static_cast<int32_t>(code(iotSdk::InitStep::ConnectUsbBridge)),
                                  0, 0, 0, 0);
         int64_t bridge = 0;
@@ -246,7 +266,8 @@ struct Studio {
             [&](const std::vector<HostMessage>& messages) {
                 for (const HostMessage& m : messages) {
                     if (m.type == HostEvent::BridgeAvailableType &&
-                        m.subtype == HostEvent::BridgeAvailableSubtype && m.b == iotSdk::kLinkTypeUsb) {
+                        m.subtype == HostEvent::BridgeAvailableSubtype &&
+                        m.b == iotSdk::kLinkTypeUsb) {
                         bridge = m.a;
                         return true;
                     }
@@ -261,20 +282,27 @@ struct Studio {
         kvIotSdk_enqueueRxTxTask(sdk, static_cast<int32_t>(code(iotSdk::TaskType::Scan)),
                                  static_cast<int32_t>(code(iotSdk::ScanStep::SelectBridge)), 0, 0,
                                  bridge, 0);
-        const size_t unitCount = 3; // the default studio's units
-        if (!channel->awaitMessages(
-                [&](const std::vector<HostMessage>& messages) {
-                    return countOf(messages, HostEvent::UnitFoundType,
-                                   HostEvent::UnitFoundSubtype) >= unitCount;
-                },
-                std::chrono::seconds(30))) {
+        const bool allFound = channel->awaitMessages(
+            [](const std::vector<HostMessage>& messages) {
+                size_t found = 0;
+                for (const HostMessage& m : messages) {
+                    found += m.type == HostEvent::UnitFoundType &&
+                                     m.subtype == HostEvent::UnitFoundSubtype
+                                 ? 1
+                                 : 0;
+                }
+                return found >= kStudioUnits;
+            },
+            std::chrono::seconds(30));
+        if (!allFound) {
             *error = "the studio's units were not all found";
             return false;
         }
         {
             std::lock_guard<std::recursive_mutex> turn(context->rxTxThread->turnLock());
-            auto found = context->rxTxThread->unitsByAddress.find(kTargetKey);
-            if (found == context->rxTxThread->unitsByAddress.end()) {
+            const auto& units = context->rxTxThread->unitsByAddress;
+            auto found = units.find(kTargetKey);
+            if (found == units.end()) {
                 *error = "the target unit was not found";
                 return false;
             }
@@ -308,12 +336,31 @@ struct Studio {
                 return false;
             }
         }
-
-        lateChannelUs = sleepLateness(kChannelSettleMs);
-        lateListenUs = sleepLateness(kListenLeadMs);
-        latePollUs = sleepLateness(kPollReadMs);
-        lateEmptyUs = sleepLateness(kEmptyReadMs);
         return true;
+    }
+
+    // Options 0-30 and the products, as a host loads them from the code table.
+    void loadCodeTable(const iotSdk::sim::SimCodeTable& codes) {
+        for (int32_t i = 0; i < iotSdk::sim::SimCodeTable::kOptionCount; ++i) {
+            kvIotSdk_set(sdk, static_cast<uint64_t>(i), codes.option(i));
+        }
+        for (const auto& [id, product] : codes.products) {
+            const auto descriptor = product.descriptor();
+            kvIotSdk_addProduct(sdk, id, iotSdk::ProductKind::Descriptor,
+                                static_cast<uint32_t>(descriptor.size()), descriptor.data(), 0);
+            kvIotSdk_addProduct(sdk, id, iotSdk::ProductKind::DefaultName,
+                                static_cast<uint32_t>(product.name.size()), product.name.data(),
+                                0);
+            for (const auto& [version, items] : product.itemsByVersion) {
+                std::vector<uint8_t> list;
+                for (uint8_t item : items) {
+                    list.push_back(codes.option(item));
+                }
+                kvIotSdk_addProduct(sdk, id, iotSdk::ProductKind::Commands,
+                                    static_cast<uint32_t>(list.size()), list.data(),
+                                    static_cast<uint32_t>(version));
+            }
+        }
     }
 
     void tearDown() {
@@ -323,12 +370,6 @@ struct Studio {
         }
         SimStudio::instance().reset();
     }
-
-    struct Sample {
-        double rawUs = 0;
-        double sendUs = 0;
-        double workerCpuUs = 0;
-    };
 
     // One validated write of a new flash power; the outcome's subtype, or -1.
     int32_t write(Sample* sample) {
@@ -341,23 +382,30 @@ struct Studio {
         int32_t status = 0;
         {
             std::lock_guard<std::recursive_mutex> turn(context->rxTxThread->turnLock());
-            std::this_thread::sleep_for(kWorkerSettle);
-            cpuBefore = threadCpuMicros(workerClock);
+            const Clock::time_point locked = Clock::now();
+            Sample costs;
+            costs.channelSleep = timedSleep(kChannelSettleMs);
+            costs.listenSleep = timedSleep(kListenLeadMs);
+            costs.pollSleep = timedSleep(kPollReadMs);
+            costs.emptySleep = timedSleep(kEmptyReadMs);
+            std::this_thread::sleep_until(locked + kWorkerSettle);
+            if (sample != nullptr) {
+                *sample = costs;
+            }
+            cpuBefore = cpuMicros(workerClock);
             sent = Clock::now();
             status = kvIotSdk_send(static_cast<uint64_t>(unit), kFlashPower, sizeof(value), value);
             sendReturned = Clock::now();
-        }
+        } // the worker's next turn takes the write
         if (status != 0) {
             return -1;
         }
         Clock::time_point settled;
-        const int32_t outcome = channel->awaitOutcome(&settled);
+        double cpuAfter = 0;
+        const int32_t outcome = channel->awaitOutcome(&settled, &cpuAfter);
         if (sample != nullptr) {
-            const double cpuAfter = threadCpuMicros(workerClock);
-            sample->rawUs = std::chrono::duration<double, std::micro>(settled - sent).count();
-            sample->sendUs =
-                std::chrono::duration<double, std::micro>(sendReturned - sent).count();
-            sample->workerCpuUs = cpuAfter - cpuBefore + sample->sendUs;
+            sample->rawUs = micros(settled - sent);
+            sample->cpuUs = cpuAfter - cpuBefore + micros(sendReturned - sent);
         }
         return outcome;
     }
@@ -365,40 +413,10 @@ struct Studio {
 
 Studio* theStudio = nullptr;
 
-// What went over the USB line, from the studio's record.
-struct LineCounts {
-    double reports = 0, polls = 0, channels = 0, listens = 0, emptyReads = 0;
-};
-
-LineCounts countLine() {
-    SimStudio& studio = SimStudio::instance();
-    LineCounts counts;
-    uint8_t previous = 0;
-    for (const iotSdk::sim::SimWireRecord& record : studio.outputReports()) {
-        const uint8_t command = record.bytes.size() > 1 ? record.bytes[1] : 0;
-        counts.reports += 1;
-        if (command == kUsbSetRfChannel) {
-            counts.channels += 1;
-        } else if (command == kUsbPoll) {
-            counts.polls += 1;
-            // A listen starts with a poll right behind the radio frame it listens for.
-            if (previous == kUsbRadioTransmit) {
-                counts.listens += 1;
-            }
-        }
-        previous = command;
-    }
-    // Every read in this path follows a poll; the studio records only reads that brought
-    // something.
-    const double answered = static_cast<double>(studio.inputReports().size());
-    counts.emptyReads = counts.polls > answered ? counts.polls - answered : 0;
-    return counts;
-}
-
 void ValidatedFlashPowerWrite(benchmark::State& state) {
     Studio& s = *theStudio;
     SimStudio& studio = SimStudio::instance();
-    double waitsUs = 0, lateUs = 0, rawUs = 0, cpuUs = 0, sendUs = 0;
+    double rawUs = 0, waitsUs = 0, lateUs = 0, cpuUs = 0, sleepCpuUs = 0;
     LineCounts total;
     for (auto _ : state) {
         studio.clearRecords();
@@ -411,44 +429,35 @@ void ValidatedFlashPowerWrite(benchmark::State& state) {
         }
         state.SetIterationTime(sample.rawUs / 1e6);
         const LineCounts line = countLine();
-        if (std::getenv("DUMP")) {
-            std::fprintf(stderr, "raw %.0f\n", sample.rawUs);
-            for (const auto& r : studio.outputReports()) {
-                std::fprintf(stderr, "out:");
-                for (size_t i = 0; i < 12 && i < r.bytes.size(); ++i) std::fprintf(stderr, " %02x", r.bytes[i]);
-                std::fprintf(stderr, "\n");
-            }
-            for (const auto& r : studio.inputReports()) {
-                std::fprintf(stderr, "in:");
-                for (size_t i = 0; i < 12 && i < r.bytes.size(); ++i) std::fprintf(stderr, " %02x", r.bytes[i]);
-                std::fprintf(stderr, "\n");
-            }
-        }
+        rawUs += sample.rawUs;
+        cpuUs += sample.cpuUs;
         waitsUs += 1000.0 * (line.channels * kChannelSettleMs + line.listens * kListenLeadMs +
                              line.polls * kPollReadMs + line.emptyReads * kEmptyReadMs);
-        lateUs += line.channels * s.lateChannelUs + line.listens * s.lateListenUs +
-                  line.polls * s.latePollUs + line.emptyReads * s.lateEmptyUs;
-        rawUs += sample.rawUs;
-        cpuUs += sample.workerCpuUs;
-        sendUs += sample.sendUs;
-        total.reports += line.reports;
-        total.polls += line.polls;
+        lateUs += line.channels * sample.channelSleep.lateUs +
+                  line.listens * sample.listenSleep.lateUs + line.polls * sample.pollSleep.lateUs +
+                  line.emptyReads * sample.emptySleep.lateUs;
+        sleepCpuUs += line.channels * sample.channelSleep.cpuUs +
+                      line.listens * sample.listenSleep.cpuUs +
+                      line.polls * sample.pollSleep.cpuUs +
+                      line.emptyReads * sample.emptySleep.cpuUs;
         total.channels += line.channels;
         total.listens += line.listens;
+        total.polls += line.polls;
         total.emptyReads += line.emptyReads;
     }
     using benchmark::Counter;
-    const auto avg = Counter::kAvgIterations;
-    state.counters["waits_us"] = Counter(waitsUs, avg);
-    state.counters["overhead_us"] = Counter(rawUs - waitsUs, avg);
-    state.counters["sleep_late_us"] = Counter(lateUs, avg);
-    state.counters["worker_cpu_us"] = Counter(cpuUs, avg);
-    state.counters["send_call_us"] = Counter(sendUs, avg);
-    state.counters["reports"] = Counter(total.reports, avg);
-    state.counters["polls"] = Counter(total.polls, avg);
-    state.counters["channels"] = Counter(total.channels, avg);
-    state.counters["listens"] = Counter(total.listens, avg);
-    state.counters["empty_reads"] = Counter(total.emptyReads, avg);
+    const auto perWrite = Counter::kAvgIterations;
+    state.counters["waits_us"] = Counter(waitsUs, perWrite);
+    state.counters["overhead_us"] = Counter(rawUs - waitsUs, perWrite);
+    state.counters["sleep_late_us"] = Counter(lateUs, perWrite);
+    state.counters["own_us"] = Counter(rawUs - waitsUs - lateUs, perWrite);
+    state.counters["worker_cpu_us"] = Counter(cpuUs, perWrite);
+    state.counters["sleep_cpu_us"] = Counter(sleepCpuUs, perWrite);
+    state.counters["own_cpu_us"] = Counter(cpuUs - sleepCpuUs, perWrite);
+    state.counters["channels"] = Counter(total.channels, perWrite);
+    state.counters["listens"] = Counter(total.listens, perWrite);
+    state.counters["polls"] = Counter(total.polls, perWrite);
+    state.counters["empty_reads"] = Counter(total.emptyReads, perWrite);
 }
 BENCHMARK(ValidatedFlashPowerWrite)->UseManualTime()->Unit(benchmark::kMillisecond);
 
