@@ -53,24 +53,23 @@ SdkTarvexModule* SdkHandleRegistry::module(uint64_t handle) const {
                : nullptr;
 }
 
-SdkFlashUnit* SdkHandleRegistry::unit(int64_t handle, const SdkContext* context) const {
+void* SdkHandleRegistry::lookup(int64_t handle, HandleKind kind,
+                                const SdkContext* context) const {
     std::shared_lock lock(mutex);
     const Entry* entry = find(static_cast<uint64_t>(handle));
-    if (entry == nullptr || entry->kind != HandleKind::Unit ||
+    if (entry == nullptr || entry->kind != kind ||
         (context != nullptr && entry->context != context)) {
         return nullptr;
     }
-    return reinterpret_cast<SdkFlashUnit*>(static_cast<uintptr_t>(handle));
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(handle));
+}
+
+SdkFlashUnit* SdkHandleRegistry::unit(int64_t handle, const SdkContext* context) const {
+    return static_cast<SdkFlashUnit*>(lookup(handle, HandleKind::Unit, context));
 }
 
 SdkBridgeDevice* SdkHandleRegistry::bridge(int64_t handle, const SdkContext* context) const {
-    std::shared_lock lock(mutex);
-    const Entry* entry = find(static_cast<uint64_t>(handle));
-    if (entry == nullptr || entry->kind != HandleKind::Bridge ||
-        (context != nullptr && entry->context != context)) {
-        return nullptr;
-    }
-    return reinterpret_cast<SdkBridgeDevice*>(static_cast<uintptr_t>(handle));
+    return static_cast<SdkBridgeDevice*>(lookup(handle, HandleKind::Bridge, context));
 }
 
 void SdkHandleRegistry::releaseContext(SdkContext* context, std::vector<SdkFlashUnit*>* units,

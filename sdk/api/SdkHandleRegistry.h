@@ -43,6 +43,9 @@ private:
         SdkContext* context;
     };
     const Entry* find(uint64_t handle) const;
+    // The object behind a handle of the kind (and, with a context, of that instance); null
+    // otherwise.
+    void* lookup(int64_t handle, HandleKind kind, const SdkContext* context) const;
 
     mutable std::shared_mutex mutex;
     std::map<uint64_t, Entry> entries;

@@ -1,5 +1,6 @@
 // Bridge control: selection of the bridge and its link, set-up, identity and status, radio
 // channel and configuration, group triggers, and tasks handed to a link.
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -134,28 +135,29 @@ int32_t SdkTarvexModule::setRfChannel(uint8_t channel) {
     return result;
 }
 
-int32_t SdkTarvexModule::beginTriggerMode() {
-    SdkTarvexInterface* link = activeInterface();
-    SdkTarvexBuffer* frame = controlFrameFor(link, activeLink.load(), BridgeCommand::TriggerMode);
+namespace {
+
+// The trigger-mode frame with its begin or end bytes, then the 50 ms the bridge needs.
+int32_t sendTriggerMode(SdkTarvexInterface* link, int32_t row,
+                        const std::array<uint8_t, 3>& modeBytes) {
+    SdkTarvexBuffer* frame = controlFrameFor(link, row, BridgeCommand::TriggerMode);
     if (frame == nullptr) {
         return StatusTransportNotOpen;
     }
-    frame->appendBytes(kTriggerModeBegin.size(), kTriggerModeBegin.data());
+    frame->appendBytes(modeBytes.size(), modeBytes.data());
     const int32_t result = link->sendControl();
     sleepMs(50);
     return result;
 }
 
+} // namespace
+
+int32_t SdkTarvexModule::beginTriggerMode() {
+    return sendTriggerMode(activeInterface(), activeLink.load(), kTriggerModeBegin);
+}
+
 int32_t SdkTarvexModule::endTriggerMode() {
-    SdkTarvexInterface* link = activeInterface();
-    SdkTarvexBuffer* frame = controlFrameFor(link, activeLink.load(), BridgeCommand::TriggerMode);
-    if (frame == nullptr) {
-        return StatusTransportNotOpen;
-    }
-    frame->appendBytes(kTriggerModeEnd.size(), kTriggerModeEnd.data());
-    const int32_t result = link->sendControl();
-    sleepMs(50);
-    return result;
+    return sendTriggerMode(activeInterface(), activeLink.load(), kTriggerModeEnd);
 }
 
 int32_t SdkTarvexModule::trigger(uint32_t groups, uint32_t) {

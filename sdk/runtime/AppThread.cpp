@@ -7,10 +7,11 @@ namespace iotSdk {
 AppThread::~AppThread() { waitFinished(); }
 
 void AppThread::start() {
-    if (thread != nullptr) {
+    // Two hosts may start at once: only the caller that flips started makes the thread.
+    uint8_t notStarted = 0;
+    if (!started.compare_exchange_strong(notStarted, 1)) {
         return;
     }
-    started.store(1);
     thread = new std::thread(&AppThread::threadMain, this);
 }
 

@@ -32,11 +32,6 @@ namespace {
 constexpr uint64_t kStandbyItem = 11;
 constexpr uint64_t kOldStandbyItem = 16;
 
-SdkFlashUnit* unitOf(Task* task) {
-    auto* config = dynamic_cast<TaskConfig*>(task);
-    return config != nullptr ? config->unit() : nullptr;
-}
-
 uint64_t itemOf(const Slot* slot) {
     return static_cast<uint64_t>(slot->itemId);
 }
@@ -44,7 +39,7 @@ uint64_t itemOf(const Slot* slot) {
 } // namespace
 
 void SdkRxTxConfigHandlerReceive::query(Task* task, uint64_t item) {
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr) {
         return;
     }
@@ -54,7 +49,7 @@ void SdkRxTxConfigHandlerReceive::query(Task* task, uint64_t item) {
 
 void SdkRxTxConfigHandlerReceive::handleUnitStandby(Task* task, SlotUnitStandby*) {
     // Units without the standby item may still take the older standby command.
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr) {
         return;
     }

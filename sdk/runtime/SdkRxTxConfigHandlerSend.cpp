@@ -28,18 +28,9 @@
 
 namespace iotSdk {
 
-namespace {
-
-SdkFlashUnit* unitOf(Task* task) {
-    auto* config = dynamic_cast<TaskConfig*>(task);
-    return config != nullptr ? config->unit() : nullptr;
-}
-
-} // namespace
-
 void SdkRxTxConfigHandlerSend::sendRequested(Task* task, Slot* slot, Encoder encode,
                                              bool standby) {
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr || slot == nullptr || slot->itemId < 0) {
         return;
     }
@@ -101,7 +92,7 @@ void SdkRxTxConfigHandlerSend::handleModLampStatus(Task* task, SlotModLampStatus
 }
 // Address and restart carry no value: open the exchange and send the command.
 void SdkRxTxConfigHandlerSend::handleAddress(Task* task, SlotAddress*) {
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr) {
         return;
     }
@@ -120,7 +111,7 @@ void SdkRxTxConfigHandlerSend::handleHeadStatus(Task* task, SlotHeadStatus* slot
 }
 void SdkRxTxConfigHandlerSend::handleReservedB(Task*, Slot*) {}
 void SdkRxTxConfigHandlerSend::handleRestart(Task* task, SlotRestart*) {
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr) {
         return;
     }

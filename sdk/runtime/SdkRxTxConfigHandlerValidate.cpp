@@ -29,11 +29,6 @@ namespace iotSdk {
 
 namespace {
 
-SdkFlashUnit* unitOf(Task* task) {
-    auto* config = dynamic_cast<TaskConfig*>(task);
-    return config != nullptr ? config->unit() : nullptr;
-}
-
 uint64_t itemOf(const Slot* slot) {
     return static_cast<uint64_t>(slot->itemId);
 }
@@ -125,7 +120,7 @@ bool SdkRxTxConfigHandlerValidate::hasReport(SdkFlashUnit* unit, uint64_t item) 
 }
 
 void SdkRxTxConfigHandlerValidate::compareFirstByte(Task* task, Slot* slot) {
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr || slot == nullptr || !hasReport(unit, itemOf(slot))) {
         return;
     }
@@ -134,7 +129,7 @@ void SdkRxTxConfigHandlerValidate::compareFirstByte(Task* task, Slot* slot) {
 }
 
 void SdkRxTxConfigHandlerValidate::compareWhole(Task* task, Slot* slot) {
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr || slot == nullptr || unit->accessor == nullptr ||
         !hasReport(unit, itemOf(slot))) {
         return;
@@ -154,7 +149,7 @@ void SdkRxTxConfigHandlerValidate::compareWhole(Task* task, Slot* slot) {
 
 void SdkRxTxConfigHandlerValidate::compareUnderMask(Task* task, Slot* slot, size_t maskLength,
                                                     const uint8_t* mask) {
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr || slot == nullptr || unit->accessor == nullptr ||
         !hasReport(unit, itemOf(slot))) {
         return;
@@ -192,7 +187,7 @@ void SdkRxTxConfigHandlerValidate::handleModLampPowerPercentage(Task* task,
 }
 void SdkRxTxConfigHandlerValidate::handleModLampPowerFStop(Task* task,
                                                            SlotModLampPowerFStop* slot) {
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr) {
         return;
     }
@@ -204,7 +199,7 @@ void SdkRxTxConfigHandlerValidate::handleModLampPowerFStop(Task* task,
     }
 }
 void SdkRxTxConfigHandlerValidate::handleModLampStatus(Task* task, SlotModLampStatus* slot) {
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr) {
         return;
     }
@@ -235,7 +230,7 @@ void SdkRxTxConfigHandlerValidate::handleFriendlyName(Task* task, SlotFriendlyNa
     compareWhole(task, slot);
 }
 void SdkRxTxConfigHandlerValidate::handleFlashPowerFStop(Task* task, SlotFlashPowerFStop* slot) {
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr) {
         return;
     }
@@ -250,7 +245,7 @@ void SdkRxTxConfigHandlerValidate::handleTarvexStatus(Task* task, SlotTarvexStat
     compareFirstByte(task, slot);
 }
 void SdkRxTxConfigHandlerValidate::handleFlashMode(Task* task, SlotFlashMode* slot) {
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr || slot == nullptr) {
         return;
     }

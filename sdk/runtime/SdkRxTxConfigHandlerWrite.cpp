@@ -39,11 +39,6 @@ constexpr uint64_t kEepromWriteItem = 20;
 constexpr uint64_t kStandbyItem = 11;
 constexpr uint64_t kOldStandbyItem = 16;
 
-SdkFlashUnit* unitOf(Task* task) {
-    auto* config = dynamic_cast<TaskConfig*>(task);
-    return config != nullptr ? config->unit() : nullptr;
-}
-
 // Moves value to the back of list, adding it when absent.
 void moveToBack(std::list<Slot*>& list, Slot* value) {
     list.remove(value);
@@ -53,7 +48,7 @@ void moveToBack(std::list<Slot*>& list, Slot* value) {
 } // namespace
 
 bool SdkRxTxConfigHandlerWrite::isItemSupported(Task* task, Slot* slot) {
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr || slot == nullptr || slot->itemId < 0) {
         return false;
     }
@@ -95,7 +90,7 @@ void SdkRxTxConfigHandlerWrite::registerWrite(Task* task, Slot* slot, bool allow
 }
 
 void SdkRxTxConfigHandlerWrite::handleUnitStandby(Task* task, SlotUnitStandby* slot) {
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     const bool allowed = unit != nullptr &&
                          (unit->isSupported(kStandbyItem) || unit->isSupported(kOldStandbyItem));
     registerWrite(task, slot, allowed);
@@ -137,7 +132,7 @@ void SdkRxTxConfigHandlerWrite::handleGroup(Task* task, SlotGroup* slot) {
 }
 void SdkRxTxConfigHandlerWrite::handleFriendlyName(Task* task, SlotFriendlyName* slot) {
     // Some units take their name through the EEPROM write instead of the name command.
-    SdkFlashUnit* unit = unitOf(task);
+    SdkFlashUnit* unit = TaskConfig::unitOf(task);
     const bool allowed = unit != nullptr && (unit->isSupported(kFriendlyNameItem) ||
                                              unit->isSupported(kEepromWriteItem));
     registerWrite(task, slot, allowed);

@@ -17,6 +17,11 @@ public:
     }
 
     SdkFlashUnit* unit() const { return asPointer<SdkFlashUnit>(d); }
+    // The unit of an item task; null for a task of any other class.
+    static SdkFlashUnit* unitOf(Task* task) {
+        auto* config = dynamic_cast<TaskConfig*>(task);
+        return config != nullptr ? config->unit() : nullptr;
+    }
 
     Slot* lockSlot = nullptr;
     Slot* slot = nullptr;

@@ -7,6 +7,7 @@
 #include "korvane/kvIotSdk.h"
 #include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkHostCalls.h"
+#include "sdk/runtime/AppThread.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 
 namespace iotSdk {
@@ -50,6 +51,42 @@ TEST(WorkerConcurrency, ProducersAndSynchronousHandlersBesideTheLoop) {
         t.join();
     }
     kvIotSdk_freeApi(sdk);
+}
+
+// A loop that counts how often it ran and ends at once.
+class CountingThread : public AppThread {
+public:
+    explicit CountingThread(std::atomic<int>* runs) : runs(runs) {}
+    ~CountingThread() override { waitFinished(); }
+    void run() override { runs->fetch_add(1); }
+
+private:
+    std::atomic<int>* runs;
+};
+
+// Hosts that start at the same moment make one thread between them, never two loops.
+TEST(WorkerConcurrency, SimultaneousStartsMakeOneThread) {
+    for (int round = 0; round < 50; ++round) {
+        std::atomic<int> runs{0};
+        {
+            CountingThread worker(&runs);
+            std::atomic<bool> go{false};
+            std::vector<std::thread> hosts;
+            for (int i = 0; i < 4; ++i) {
+                hosts.emplace_back([&] {
+                    while (!go) {
+                        std::this_thread::yield();
+                    }
+                    worker.start();
+                });
+            }
+            go = true;
+            for (std::thread& t : hosts) {
+                t.join();
+            }
+        }
+        ASSERT_EQ(runs.load(), 1) << "round " << round;
+    }
 }
 
 } // namespace
