@@ -3,68 +3,416 @@ package com.korvane.demo;
 import com.korvane.software.KorvaneSdk;
 import com.korvane.software.KorvaneSdk.Message;
 import java.io.IOException;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.Arrays;
+import java.util.HashMap;
+import java.util.LinkedHashMap;
+import java.util.Map;
 import java.util.concurrent.TimeUnit;
+import java.util.function.BooleanSupplier;
+import java.util.function.Predicate;
 
 /**
- * The demo host: creates the SDK from Java, loads the studio's code table, starts the SDK and
- * tells in plain words what happened. System properties: korvane.sdk.library names the core
- * library, korvane.studio.codes the code table (studio/codes.properties).
+ * The demo host: drives the SDK from Java against the studio behind the USB bridge. It loads
+ * the studio's code table, starts the SDK, connects and selects the bridge, shows every flash
+ * unit that answers with its settings as they come in, changes the flash power of one unit and
+ * waits for the unit to confirm it, then fires that unit's group.
+ *
+ * <p>System properties: korvane.sdk.library names the core library, korvane.studio.codes the
+ * code table (studio/codes.properties).
  */
 public final class DemoHost {
 
-    private DemoHost() {}
+    // Item ids and their value sizes in bytes.
+    static final int AUDIO = 0;
+    static final int CHARGE_MODE = 1;
+    static final int FLASH_MODE = 2;
+    static final int FLASH_POWER = 3;
+    static final int NAME = 4;
+    static final int GROUP = 5;
+    static final int HEAD_STATUS = 6;
+    static final int LAMP_POWER = 7;
+    static final int LAMP_PERCENTAGE = 8;
+    static final int LAMP_STATUS = 9;
+    static final int PHOTOCELL = 10;
+    static final int STANDBY = 11;
+    static final int FLASH_COUNT = 13;
+    static final int AUTO_OFF = 14;
+    static final int[] ITEM_SIZES = {1, 1, 11, 3, 16, 1, 6, 2, 1, 2, 2, 2, 3, 4, 3};
+
+    /** The settings shown for every unit before the demo goes on (those the unit supports). */
+    static final int[] SETTINGS_SHOWN = {AUDIO, FLASH_POWER, NAME, GROUP, LAMP_POWER,
+        LAMP_PERCENTAGE, LAMP_STATUS, FLASH_COUNT};
+
+    // Unit attributes.
+    static final int ADDRESS = 23;
+    static final int PRODUCT = 27;
+    static final int FIRMWARE_MAJOR = 37;
+    static final int FIRMWARE_MINOR = 38;
+    static final int MAX_FLASH_POWER = 34;
+
+    static final long STEP_SECONDS = 20;
+
+    /** What the demo knows of one unit. */
+    private final class Unit {
+        final long handle;
+        final Map<Integer, byte[]> shown = new HashMap<>();
+        String name;
+
+        Unit(long handle) {
+            this.handle = handle;
+        }
+
+        /** The unit by name, or by address while it has told no name. */
+        String label() {
+            return name != null && !name.isEmpty() ? name : "unit " + address();
+        }
+
+        String address() {
+            return String.format("%02X %02X %02X", sdk.get(handle, ADDRESS),
+                    sdk.get(handle, ADDRESS + 1), sdk.get(handle, ADDRESS + 2));
+        }
+
+        boolean supports(int item) {
+            return sdk.get(handle, item) != 0;
+        }
+
+        /** The value the host reads now; null while the unit has not reported it. */
+        byte[] value(int item) {
+            byte[] value = new byte[ITEM_SIZES[item]];
+            return sdk.read(handle, item, value.length, value) == 0 ? value : null;
+        }
+
+        boolean settingsIn() {
+            for (int item : SETTINGS_SHOWN) {
+                if (supports(item) && value(item) == null) {
+                    return false;
+                }
+            }
+            return true;
+        }
+    }
+
+    private final KorvaneSdk sdk;
+    private final long h;
+    private final StudioCodeTable codes;
+    private final Map<Long, Unit> units = new LinkedHashMap<>();
+    /** Shows the settings that arrive while true; the write and the trigger tell their own. */
+    private boolean showSettings = true;
+
+    private DemoHost(KorvaneSdk sdk, StudioCodeTable codes) {
+        this.sdk = sdk;
+        this.h = sdk.handle();
+        this.codes = codes;
+    }
 
     public static void main(String[] args) throws IOException, InterruptedException {
-        KorvaneSdk sdk = new KorvaneSdk();
-        long h = sdk.handle();
-        say("Created the SDK instance.");
-
-        String codes = System.getProperty("korvane.studio.codes");
-        if (codes != null && Files.isRegularFile(Path.of(codes))) {
-            StudioCodeTable table = StudioCodeTable.load(Path.of(codes));
-            table.applyTo(sdk);
-            say("Loaded the studio's radio codes (" + StudioCodeTable.HOST_OPTION_COUNT
-                    + " code bytes) and " + table.products().size() + " flash unit models:");
-            for (StudioCodeTable.Product product : table.products()) {
-                say("  " + product.name() + " (product " + product.id() + ", flash power "
-                        + tenths(product.descriptor()[33]) + " to "
-                        + tenths(product.descriptor()[34]) + " stops)");
-            }
-        } else {
-            say("No studio code table given: the SDK starts without radio codes or products,"
-                    + " so it could not talk to any flash unit.");
+        String table = System.getProperty("korvane.studio.codes");
+        if (table == null || !Files.isRegularFile(Path.of(table))) {
+            say("Set korvane.studio.codes to the studio's code table (studio/codes.properties):"
+                    + " without its radio codes and flash unit models the SDK cannot talk to"
+                    + " any flash unit.");
+            System.exit(2);
         }
-
-        sdk.sdkExecuteCoreTask(h, 4, 6, 0, 0, 0, 0);
-        say("Started the SDK: it looked for its USB and Bluetooth links and started its radio"
-                + " worker thread.");
-
-        if (!awaitInitialised(sdk)) {
-            say("The SDK did not report that it is ready within 10 seconds.");
+        StudioCodeTable codes = StudioCodeTable.load(Path.of(table));
+        KorvaneSdk sdk = new KorvaneSdk();
+        codes.applyTo(sdk);
+        StringBuilder models = new StringBuilder();
+        for (StudioCodeTable.Product product : codes.products()) {
+            models.append(models.length() == 0 ? "" : ", ").append(product.name())
+                    .append(" (").append(stops(product.descriptor()[33] & 0xFF)).append(" to ")
+                    .append(stops(product.descriptor()[34] & 0xFF)).append(" f-stops)");
+        }
+        say("Created the SDK and loaded the studio's radio codes and its " + codes.products().size()
+                + " flash unit models: " + models + ".");
+        boolean done = new DemoHost(sdk, codes).run();
+        // The SDK's worker thread does not keep the JVM alive: returning from main ends it.
+        if (!done) {
             System.exit(1);
         }
-        say("The SDK reports that it is initialised and ready for commands.");
-
-        sdk.freeApi(h);
-        say("Released the SDK. (A Java host keeps its SDK instance until the program ends.)");
     }
 
-    private static boolean awaitInitialised(KorvaneSdk sdk) throws InterruptedException {
-        while (true) {
-            Message m = sdk.pollMessage(10, TimeUnit.SECONDS);
-            if (m == null) {
-                return false;
+    private boolean run() throws InterruptedException {
+        sdk.sdkExecuteCoreTask(h, 4, 6, 0, 0, 0, 0);
+        if (await(Message::isInitialised) == null) {
+            return fail("The SDK did not say it was ready.");
+        }
+        say("Started the SDK: its radio worker is running.");
+
+        sdk.sdkEnqueueRxTxTask(h, 4, 7, 0, 0, 0, 0);
+        Message available = await(Message::isBridgeAvailable);
+        if (available == null) {
+            return fail("No USB bridge answered. Is the bridge (or the simulated studio) there?");
+        }
+        long bridge = available.a();
+        byte[] name = new byte[32];
+        sdk.bridgeDeviceGet(bridge, 3, name.length, name);
+        say("Found the USB radio bridge \"" + text(name) + "\".");
+
+        sdk.sdkEnqueueRxTxTask(h, 7, 0, 0, 0, bridge, 0);
+        if (await(Message::isScanning) == null) {
+            return fail("The bridge did not come up.");
+        }
+        say("Selected the bridge: it is set up on radio channel " + sdk.get(h, 35)
+                + " and the SDK is calling for flash units.");
+
+        pump(() -> !units.isEmpty() && units.values().stream().allMatch(Unit::settingsIn));
+        if (units.isEmpty()) {
+            return fail("No flash unit answered.");
+        }
+        showSettings = false;
+
+        Unit unit = units.values().stream().filter(u -> u.supports(FLASH_POWER)).findFirst()
+                .orElse(null);
+        if (unit == null) {
+            return fail("No unit here takes a flash power setting.");
+        }
+        if (!changeFlashPower(unit)) {
+            return false;
+        }
+        fireGroup(unit);
+        say("Done: the units were found and read, " + unit.label() + " took its new flash power,"
+                + " and its group fired.");
+        return true;
+    }
+
+    /** Sets the unit's flash power one stop up (or down at the top) and waits for the unit. */
+    private boolean changeFlashPower(Unit unit) throws InterruptedException {
+        byte[] before = unit.value(FLASH_POWER);
+        int now = before[0] & 0xFF;
+        int max = sdk.get(unit.handle, MAX_FLASH_POWER);
+        int wanted = now + 10 <= max ? now + 10 : now - 10;
+        say("");
+        say("Changing the flash power of " + unit.label() + " (" + unit.address() + ") from "
+                + stops(now) + " to " + stops(wanted) + " f-stops.");
+        int status = sdk.send(unit.handle, FLASH_POWER, 1, new byte[] {(byte) wanted});
+        if (status != 0) {
+            return fail("  The SDK refused the change (status " + status + ").");
+        }
+        say("  The SDK queued the change for the radio. Until " + unit.label()
+                + " confirms it, reading the setting gives the requested "
+                + stops(unit.value(FLASH_POWER)[0] & 0xFF) + ".");
+        Message outcome = await(m -> m.isItemChanged() && m.d() == unit.handle
+                && m.a() == FLASH_POWER && (m.subtype() == Message.WRITE_CONFIRMED
+                        || m.subtype() == Message.WRITE_ABANDONED));
+        if (outcome == null) {
+            return fail("  " + unit.label() + " gave no answer about the flash power.");
+        }
+        if (outcome.subtype() == Message.WRITE_ABANDONED) {
+            return fail("  " + unit.label() + " did not take the new flash power after "
+                    + (sdk.get(h, 38) + 1) + " tries; it stays at "
+                    + stops(unit.value(FLASH_POWER)[0] & 0xFF) + " f-stops.");
+        }
+        say("  Confirmed: the SDK read the flash power back from " + unit.label() + ": "
+                + stops(wanted) + " f-stops. Its next flash fires at the new power.");
+        return true;
+    }
+
+    /** Fires the unit's group and waits for its flash counter to show the flash. */
+    private void fireGroup(Unit unit) throws InterruptedException {
+        byte[] groupValue = unit.value(GROUP);
+        int group = groupValue != null ? groupValue[0] : 0;
+        byte[] countBefore = unit.value(FLASH_COUNT);
+        say("");
+        if (group < 1 || group > 4) {
+            say("Firing every group, as " + unit.label() + " has told no group.");
+            sdk.trigger(h, 0xFF, 0);
+        } else {
+            say("Firing group " + group + " (" + members(group) + ").");
+            sdk.trigger(h, 1 << (group - 1), 0);
+        }
+        if (countBefore == null) {
+            say("  The trigger went out; " + unit.label() + " does not report a flash count.");
+            return;
+        }
+        long before = flashCount(countBefore);
+        Message counted = await(m -> m.isItemChanged() && m.d() == unit.handle
+                && m.a() == FLASH_COUNT && m.subtype() == Message.REPORTED, m -> {
+                    byte[] value = unit.value(FLASH_COUNT);
+                    return value != null && flashCount(value) > before;
+                });
+        if (counted == null) {
+            say("  The trigger went out; " + unit.label()
+                    + "'s flash counter will show it at its next read.");
+            return;
+        }
+        say("  " + unit.label() + " fired: its flash counter went from " + before + " to "
+                + flashCount(unit.value(FLASH_COUNT)) + ".");
+    }
+
+    private String members(int group) {
+        StringBuilder names = new StringBuilder();
+        for (Unit u : units.values()) {
+            byte[] value = u.value(GROUP);
+            if (value != null && value[0] == group) {
+                names.append(names.length() == 0 ? "" : ", ").append(u.label());
             }
-            if (m.isInitialised()) {
-                return true;
+        }
+        return names.length() == 0 ? "no unit known in it" : names.toString();
+    }
+
+    // ---- Messages ----
+
+    /** What to do with an awaited message: true when it is the one awaited. */
+    private interface Ending {
+        boolean test(Message message);
+    }
+
+    private Message await(Predicate<Message> wanted) throws InterruptedException {
+        return await(wanted, m -> true);
+    }
+
+    /**
+     * Handles messages until one that {@code wanted} selects is accepted by {@code ending};
+     * null when none comes within {@link #STEP_SECONDS}.
+     */
+    private Message await(Predicate<Message> wanted, Ending ending) throws InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(STEP_SECONDS);
+        while (true) {
+            long left = deadline - System.nanoTime();
+            Message m = left > 0 ? sdk.pollMessage(left, TimeUnit.NANOSECONDS) : null;
+            if (m == null) {
+                return null;
+            }
+            if (wanted.test(m)) {
+                if (ending.test(m)) {
+                    return m;
+                }
+            } else {
+                handle(m);
             }
         }
     }
 
-    private static String tenths(byte value) {
-        return String.format("%.1f", value / 10.0);
+    /** Handles messages until the condition holds or {@link #STEP_SECONDS} have passed. */
+    private void pump(BooleanSupplier condition) throws InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(STEP_SECONDS);
+        while (!condition.getAsBoolean() && System.nanoTime() < deadline) {
+            Message m = sdk.pollMessage(100, TimeUnit.MILLISECONDS);
+            if (m != null) {
+                handle(m);
+            }
+        }
+    }
+
+    private void handle(Message m) {
+        if (m.isUnitFound()) {
+            unit(m.a());
+        } else if (m.isItemChanged() && m.subtype() == Message.REPORTED) {
+            Unit unit = unit(m.d());
+            int item = (int) m.a();
+            if (item < 0 || item >= ITEM_SIZES.length) {
+                return;
+            }
+            byte[] value = unit.value(item);
+            if (value == null || Arrays.equals(value, unit.shown.get(item))) {
+                return; // the same value again
+            }
+            unit.shown.put(item, value);
+            if (item == NAME) {
+                unit.name = text(value);
+            }
+            String setting = describe(item, value);
+            if (showSettings && setting != null) {
+                say("  " + unit.address() + (unit.name != null ? " " + unit.name : "") + ": "
+                        + setting);
+            }
+        }
+    }
+
+    /** The unit of a handle; a unit met for the first time is introduced. */
+    private Unit unit(long handle) {
+        Unit unit = units.get(handle);
+        if (unit == null) {
+            unit = new Unit(handle);
+            units.put(handle, unit);
+            int product = sdk.get(handle, PRODUCT);
+            String model = codes.products().stream().filter(p -> p.id() == product)
+                    .map(StudioCodeTable.Product::name).findFirst().orElse("product " + product);
+            say("Flash unit found: a " + model + " at radio address " + unit.address()
+                    + ", firmware " + sdk.get(handle, FIRMWARE_MAJOR) + "."
+                    + sdk.get(handle, FIRMWARE_MINOR) + ".");
+        }
+        return unit;
+    }
+
+    // ---- Settings in words ----
+
+    /** A setting in words, from the bytes the host reads; null for one not worth showing. */
+    static String describe(int item, byte[] v) {
+        int b0 = v[0] & 0xFF;
+        int b1 = v.length > 1 ? v[1] & 0xFF : 0;
+        switch (item) {
+            case AUDIO:
+                return "sound " + onOff((b0 & 1) != 0);
+            case CHARGE_MODE:
+                return "charge mode " + onOff((b0 & 3) != 0);
+            case FLASH_MODE:
+                return "flash mode " + (b0 & 7);
+            case FLASH_POWER: {
+                int a = v[1] & 0xFF;
+                int b = v[2] & 0xFF;
+                return "flash power " + stops(b0) + " f-stops"
+                        + (a != 0 || b != 0 ? " (outlet A " + stops(a) + ", outlet B " + stops(b)
+                                + ")" : "");
+            }
+            case NAME:
+                return "named \"" + text(v) + "\"";
+            case GROUP:
+                return "in group " + b0;
+            case HEAD_STATUS:
+                return "head status " + b0 + "/" + b1;
+            case LAMP_POWER:
+                return "modelling lamp power " + (b0 == b1 ? stops(b0)
+                        : stops(b0) + " and " + stops(b1)) + " f-stops";
+            case LAMP_PERCENTAGE:
+                return "modelling lamp at " + b0 + " %";
+            case LAMP_STATUS:
+                return "modelling lamp " + onOff((b0 & 1) != 0);
+            case PHOTOCELL:
+                return "photocell " + (b0 == 1 ? (b1 == 1 ? "on (second mode)" : "on") : "off");
+            case STANDBY:
+                return "standby " + onOff((b0 & 1) != 0);
+            case FLASH_COUNT:
+                return flashCount(v) + " flashes so far";
+            case AUTO_OFF:
+                return "auto-off " + onOff((b0 & 1) != 0);
+            default:
+                return null;
+        }
+    }
+
+    /** A flash count: four base-100 digits, the lowest first. */
+    static long flashCount(byte[] v) {
+        long count = 0;
+        for (int i = 3; i >= 0; i--) {
+            count = count * 100 + (v[i] & 0xFF);
+        }
+        return count;
+    }
+
+    /** Tenths of a stop as stops with one decimal. */
+    static String stops(int tenths) {
+        return String.format("%d.%d", tenths / 10, tenths % 10);
+    }
+
+    static String text(byte[] bytes) {
+        int end = 0;
+        while (end < bytes.length && bytes[end] != 0) {
+            end++;
+        }
+        return new String(bytes, 0, end, StandardCharsets.US_ASCII).trim();
+    }
+
+    static String onOff(boolean on) {
+        return on ? "on" : "off";
+    }
+
+    private static boolean fail(String line) {
+        say(line);
+        return false;
     }
 
     private static void say(String line) {
