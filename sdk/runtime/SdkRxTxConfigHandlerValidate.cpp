@@ -128,7 +128,8 @@ void SdkRxTxConfigHandlerValidate::compareFirstByte(Task* task, Slot* slot) {
     compareByte(task, slot, unit->requestedByte(item, 0), unit->reportedByte(item, 0));
 }
 
-void SdkRxTxConfigHandlerValidate::compareWhole(Task* task, Slot* slot) {
+template <typename Compare>
+void SdkRxTxConfigHandlerValidate::withValues(Task* task, Slot* slot, Compare compare) {
     SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr || slot == nullptr || unit->accessor == nullptr ||
         !hasReport(unit, itemOf(slot))) {
@@ -142,30 +143,28 @@ void SdkRxTxConfigHandlerValidate::compareWhole(Task* task, Slot* slot) {
     const uint8_t* reported = nullptr;
     store->getRequest(item, &requestedLength, &requested);
     store->getValue(item, &reportedLength, &reported);
-    compareBytes(task, slot, requestedLength, requested, reportedLength, reported);
+    compare(requestedLength, requested, reportedLength, reported);
     store->releaseValue(item);
     store->releaseRequest(item);
 }
 
+void SdkRxTxConfigHandlerValidate::compareWhole(Task* task, Slot* slot) {
+    withValues(task, slot,
+               [&](size_t requestedLength, const uint8_t* requested, size_t reportedLength,
+                   const uint8_t* reported) {
+                   compareBytes(task, slot, requestedLength, requested, reportedLength,
+                                reported);
+               });
+}
+
 void SdkRxTxConfigHandlerValidate::compareUnderMask(Task* task, Slot* slot, size_t maskLength,
                                                     const uint8_t* mask) {
-    SdkFlashUnit* unit = TaskConfig::unitOf(task);
-    if (unit == nullptr || slot == nullptr || unit->accessor == nullptr ||
-        !hasReport(unit, itemOf(slot))) {
-        return;
-    }
-    const uint64_t item = itemOf(slot);
-    DataAccessor* store = unit->accessor;
-    size_t requestedLength = 0;
-    size_t reportedLength = 0;
-    const uint8_t* requested = nullptr;
-    const uint8_t* reported = nullptr;
-    store->getRequest(item, &requestedLength, &requested);
-    store->getValue(item, &reportedLength, &reported);
-    compareMasked(task, slot, requestedLength, requested, reportedLength, reported, maskLength,
-                  mask);
-    store->releaseValue(item);
-    store->releaseRequest(item);
+    withValues(task, slot,
+               [&](size_t requestedLength, const uint8_t* requested, size_t reportedLength,
+                   const uint8_t* reported) {
+                   compareMasked(task, slot, requestedLength, requested, reportedLength,
+                                 reported, maskLength, mask);
+               });
 }
 
 // ---- per kind ----

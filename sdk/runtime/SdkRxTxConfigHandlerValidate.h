@@ -66,6 +66,10 @@ private:
     static bool hasReport(SdkFlashUnit* unit, uint64_t item);
     // Byte 0 of the requested and the reported value.
     void compareFirstByte(Task* task, Slot* slot);
+    // Reads the requested and the reported value of the slot's item around one comparison;
+    // nothing when the unit never reported the item.
+    template <typename Compare>
+    void withValues(Task* task, Slot* slot, Compare compare);
     // The whole requested and reported values.
     void compareWhole(Task* task, Slot* slot);
     // The whole values under a mask.

@@ -197,11 +197,17 @@ int32_t SdkTarvexInterfaceUsb::listen() {
     sleepMs(5);
     SdkRxTxThread* worker = context->rxTxThread;
     const TimePoint deadline = worker->lastExchange + worker->hold;
+    return awaitAnswer(deadline, true);
+}
+
+int32_t SdkTarvexInterfaceUsb::awaitAnswer(TimePoint deadline, bool poll) {
     int32_t received = 0;
     do {
-        // Set every pass: a reopen started by a failed poll write reuses this frame.
-        controlFrame->setCommand({bridgeCommandCode(kUsbLink, BridgeCommand::Poll)});
-        sendPadded(controlFrame);
+        if (poll) {
+            // Set every pass: a reopen started by a failed poll write reuses this frame.
+            controlFrame->setCommand({bridgeCommandCode(kUsbLink, BridgeCommand::Poll)});
+            sendPadded(controlFrame);
+        }
         sleepMs(2);
         if (device != nullptr) {
             received = readReport();
@@ -235,18 +241,7 @@ int32_t SdkTarvexInterfaceUsb::sendControlAndListen() {
     if (context->logger != nullptr) {
         context->logger->log("Listening module answer ...");
     }
-    const TimePoint deadline = context->rxTxThread->lastExchange + millis(50);
-    int32_t received = 0;
-    do {
-        sleepMs(2);
-        if (device != nullptr) {
-            received = readReport();
-            if (received > 0) {
-                break;
-            }
-        }
-    } while (clockNow() < deadline);
-    return received;
+    return awaitAnswer(context->rxTxThread->lastExchange + millis(50), false);
 }
 
 int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {

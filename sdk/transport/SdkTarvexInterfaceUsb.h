@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sdk/runtime/SdkClock.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 
 struct hid_device_;
@@ -50,6 +51,9 @@ private:
     void openDevice();
     // One read: the byte count of an answer (queued for the parser), or 0.
     int32_t readReport();
+    // Reads (at least once) until an answer or the deadline; with poll, a Poll report goes
+    // out before each read. The byte count of the answer, or 0.
+    int32_t awaitAnswer(TimePoint deadline, bool poll);
     void pad(SdkTarvexBuffer* frame);
     int32_t sendPadded(SdkTarvexBuffer* frame);
 

@@ -18,6 +18,7 @@
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkTarvexInterfaceUsb.h"
 #include "sim/hidapi/SimStudio.h"
+#include "support/HidReport.h"
 
 namespace iotSdk {
 namespace {
@@ -32,13 +33,7 @@ identity = 0x11 0x22 0x33 0x44
 status = 0x05
 )";
 
-Bytes report(Bytes head) {
-    Bytes bytes(65, 0);
-    for (size_t i = 0; i < head.size(); ++i) {
-        bytes[i + 1] = head[i];
-    }
-    return bytes;
-}
+Bytes report(const Bytes& head) { return testSupport::hidReport(head); }
 
 // A started module (both links made by the platform) in front of one simulated USB bridge.
 struct UsbControlFixture : ::testing::Test {

@@ -24,6 +24,7 @@
 #include "sdk/runtime/TaskScan.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sim/hidapi/SimStudio.h"
+#include "support/HidReport.h"
 
 namespace iotSdk {
 namespace {
@@ -48,11 +49,7 @@ public:
 SdkUIThread* makeKeepingUi(SdkContext* context) { return new KeepingUi(context); }
 
 // The 65-byte output report of a bridge command and its payload.
-Bytes report(Bytes head) {
-    Bytes bytes(65, 0);
-    std::copy(head.begin(), head.end(), bytes.begin() + 1);
-    return bytes;
-}
+Bytes report(const Bytes& head) { return testSupport::hidReport(head); }
 
 struct RoadStudio : ::testing::Test {
     SimStudio& studio = SimStudio::instance();

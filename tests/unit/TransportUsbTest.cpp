@@ -15,6 +15,7 @@
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
 #include "sdk/transport/SdkTarvexInterfaceUsb.h"
 #include "sim/hidapi/SimStudio.h"
+#include "support/HidReport.h"
 
 namespace iotSdk {
 namespace {
@@ -33,14 +34,7 @@ serial = KV-USB-B
 attached = no
 )";
 
-// A 65-byte report: report id 0, then the given bytes, then zeros.
-Bytes report(Bytes head) {
-    Bytes bytes(65, 0);
-    for (size_t i = 0; i < head.size(); ++i) {
-        bytes[i + 1] = head[i];
-    }
-    return bytes;
-}
+Bytes report(const Bytes& head) { return testSupport::hidReport(head); }
 
 // An SDK instance whose USB link the test opens against the simulated studio.
 struct UsbFixture : ::testing::Test {
