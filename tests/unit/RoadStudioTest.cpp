@@ -23,7 +23,7 @@
 #include "sdk/runtime/TaskInit.h"
 #include "sdk/runtime/TaskScan.h"
 #include "sdk/transport/SdkBridgeDevice.h"
-#include "sim/hidapi/SimStudio.h"
+#include "sim/studio/SimStudio.h"
 #include "support/HidReport.h"
 
 namespace iotSdk {

@@ -13,7 +13,7 @@
 
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/UsbBridgeIds.h"
-#include "sim/hidapi/SimStudio.h"
+#include "sim/studio/SimStudio.h"
 
 namespace iotSdk::sim {
 namespace {
