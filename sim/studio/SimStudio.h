@@ -68,12 +68,14 @@ struct SimUnitState {
 
 // The simulated studio: its bridges, the radio medium and the flash units on it, with the host
 // side of the USB bridges' link that the simulated hidapi maps its calls onto. One instance per
-// process, kept by this library, so every face library loaded into the process (each a thin
-// mapping of one platform interface onto the studio) reaches the same bridges and units.
-// Every operation is thread-safe. It starts with the scenario file
-// named by KV_STUDIO_SCENARIO, or the default studio, and the code table named by
-// KV_STUDIO_CODES, or the shared one built in; KV_STUDIO_LOG names a file that receives every
-// report on the wire as a line of hexadecimal bytes.
+// process, kept by this library only, so every face library loaded into the process (each a
+// thin mapping of one platform interface onto the studio) reaches the same bridges and units.
+// A bridge is a SimBridge (radio side, shared) of one link (its subclass): every bridge relays
+// to the studio's one medium, whatever link brings the host's frames.
+// Every operation is thread-safe. It starts with the scenario file named by KV_STUDIO_SCENARIO,
+// or the default studio, and the code table named by KV_STUDIO_CODES, or the shared one built
+// in; KV_STUDIO_LOG names a file that receives every report on the wire as a line of
+// hexadecimal bytes.
 class SimStudio : private SimRadioMedium {
 public:
     static SimStudio& instance();
