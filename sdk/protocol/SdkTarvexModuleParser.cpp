@@ -96,11 +96,8 @@ void holdForLinkSetUp(const Parse& p) {
     const TimingTable& timing = p.module->context->timing;
     const Duration follow = millis(static_cast<long long>(timing.scanFollowMs[0]) *
                                    timing.scanFollowScale);
-    p.thread->exchangeClosed = 1;
-    if (p.now + follow > p.thread->lastExchange + p.thread->hold) {
-        p.thread->lastExchange = p.now;
-        p.thread->hold = follow;
-    }
+    p.thread->exchange.close();
+    p.thread->exchange.extendTo(p.now, follow);
 }
 
 // ---- Second-generation command blocks ----
@@ -623,7 +620,7 @@ void SdkTarvexModule::decodeAnswer(size_t length, const uint8_t* bytes) {
             thread,
             Frame{bytes, length},
             clockNow(),
-            thread->lastExchange + thread->hold,
+            thread->exchange.deadline(),
             padding,
             static_cast<uint8_t>(~padding)};
     const int32_t row = activeLink.load();

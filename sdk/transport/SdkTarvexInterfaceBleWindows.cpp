@@ -1,8 +1,6 @@
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
@@ -18,6 +16,7 @@
 #include "sdk/runtime/TaskInit.h"
 #include "sdk/runtime/TaskStatus.h"
 #include "sdk/transport/BridgeCommand.h"
+#include "sdk/transport/LinkPauses.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 
 namespace iotSdk {
@@ -29,8 +28,6 @@ constexpr int32_t kNotBound = -1;
 constexpr unsigned kVersionMajor = 1;
 constexpr unsigned kVersionMinor = 3;
 constexpr unsigned kVersionPatch = 0;
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 template <typename Entry>
 void bind(win::HMODULE library, const char* name, Entry* entry) {
@@ -206,13 +203,13 @@ int32_t SdkTarvexInterfaceBleWindows::sendBufferAndListen(SdkTarvexBuffer* frame
 }
 
 int32_t SdkTarvexInterfaceBleWindows::listen() {
-    sleepMs(5);
+    LinkPauses::pause(LinkPauses::listenLead);
     int32_t result = kNotBound;
     if (controlFrame != nullptr) {
         controlFrame->setCommand({bridgeCommandCode(linkType, BridgeCommand::Poll)});
         result = sendBuffer(controlFrame);
     }
-    sleepMs(10);
+    LinkPauses::pause(LinkPauses::blePollTail);
     return result;
 }
 
@@ -236,9 +233,9 @@ int32_t SdkTarvexInterfaceBleWindows::configure(bool) {
         controlFrame->appendList({module->radioMode, module->rfChannelB, module->radioExtra});
         result = sendControl();
     }
-    sleepMs(100);
+    LinkPauses::pause(LinkPauses::configureSettle);
     listen();
-    sleepMs(25);
+    LinkPauses::pause(LinkPauses::configureTail);
     return result;
 }
 
