@@ -55,7 +55,7 @@ TEST_F(RoadParser, BridgeAnswersAndShortFrames) {
         makeSdk(c.link);
         presetBridgeOptions();
         link->statusPending = 1;
-        const uint8_t ids[2] = {module->halfFrameIds[0], module->halfFrameIds[1]};
+        const uint8_t ids[2] = {module->halfFrameJoin.ids()[0], module->halfFrameJoin.ids()[1]};
         // Exactly the frame's bytes, on the heap, so a read past them is caught.
         auto* bytes = new uint8_t[c.frame.size() > 0 ? c.frame.size() : 1];
         std::copy(c.frame.begin(), c.frame.end(), bytes);
@@ -63,7 +63,7 @@ TEST_F(RoadParser, BridgeAnswersAndShortFrames) {
         delete[] bytes;
         EXPECT_EQ(bridgeOptions(), c.options);
         EXPECT_EQ(link->statusPending.load(), c.statusPending);
-        EXPECT_EQ(module->halfFrameIds[0], ids[0]);
+        EXPECT_EQ(module->halfFrameJoin.ids()[0], ids[0]);
         EXPECT_TRUE(worker->unitsByAddress.empty());
         EXPECT_TRUE(messagesOf(HostEvent::UnitFoundType).empty());
     }
@@ -127,7 +127,7 @@ TEST_F(RoadHalfFrames, HalvesInEitherOrderAreJoinedAndParsedOnce) {
         EXPECT_EQ(unit->linkCount, before + 1); // a summary answer: parsed once
         EXPECT_EQ(reported(unit, UnitItem::FlashCount), (Bytes{1, 2, 3, 4}));
         EXPECT_EQ(reported(unit, UnitItem::Group), (Bytes{static_cast<uint8_t>(secondFirst ? 3 : 2)}));
-        EXPECT_EQ(module->halfFrame[0], 0);
+        EXPECT_EQ(module->halfFrameJoin.frame()[0], 0);
         // A half of the parsed pair again waits for a new partner.
         decode(second);
         EXPECT_EQ(unit->linkCount, before + 1);
