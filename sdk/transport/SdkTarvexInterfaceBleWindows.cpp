@@ -8,6 +8,7 @@
 #include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkHandleRegistry.h"
 #include "sdk/api/SdkLogger.h"
+#include "sdk/SdkVersion.h"
 #include "sdk/api/SdkStatus.h"
 #include "sdk/protocol/ProductRecord.h"
 #include "sdk/protocol/SdkTarvexBuffer.h"
@@ -25,9 +26,6 @@ namespace {
 
 constexpr int32_t kBleLink = 1;
 constexpr int32_t kNotBound = -1;
-constexpr unsigned kVersionMajor = 1;
-constexpr unsigned kVersionMinor = 3;
-constexpr unsigned kVersionPatch = 0;
 
 template <typename Entry>
 void bind(win::HMODULE library, const char* name, Entry* entry) {
@@ -41,8 +39,7 @@ SdkTarvexInterfaceBleWindows::SdkTarvexInterfaceBleWindows(SdkContext* context)
 
 std::string SdkTarvexInterfaceBleWindows::libraryFileName() {
     std::string name = isWindows10OrLater() ? "KorvaneSoftwareBleWin10-" : "KorvaneSoftwareBleWin8-";
-    name += std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
-            std::to_string(kVersionPatch);
+    name += kSdkVersion;
     name += ".dll";
     return name;
 }
