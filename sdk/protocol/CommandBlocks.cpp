@@ -81,7 +81,8 @@ size_t headStatus(const AnswerParse& p, SdkFlashUnit* unit, size_t i) {
 size_t photocell(const AnswerParse& p, SdkFlashUnit* unit, size_t i) {
     const uint8_t m = static_cast<uint8_t>(p.masked(i) & 3);
     AnswerParse::store(unit, UnitItem::Photocell,
-                       {static_cast<uint8_t>(m != 0 ? 1 : 0), static_cast<uint8_t>(m == 2 ? 1 : 0)});
+                       {static_cast<uint8_t>(m != 0 ? 1 : 0),
+                        static_cast<uint8_t>(m == 2 ? 1 : 0)});
     return i + 1;
 }
 

@@ -71,7 +71,8 @@ void storeLetter(const AnswerParse& p, SdkFlashUnit* unit, uint8_t letter, size_
     case 'X': {
         if (unit->currentByte(UnitItem::Standby, 0) == 0 &&
             unit->reportedByte(UnitItem::Standby, 0) == 0) {
-            AnswerParse::store(unit, UnitItem::Photocell, {static_cast<uint8_t>((a & 0x02) ? 1 : 0)});
+            AnswerParse::store(unit, UnitItem::Photocell,
+                               {static_cast<uint8_t>((a & 0x02) ? 1 : 0)});
             AnswerParse::store(unit, UnitItem::Audio, {static_cast<uint8_t>((a & 0x04) ? 1 : 0)});
             const uint8_t lamp =
                 (a & 0x08) ? 3
