@@ -1,6 +1,5 @@
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
 
-
 #include "sdk/api/HostEvent.h"
 #include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkHandleRegistry.h"
