@@ -46,7 +46,8 @@ TEST_F(ItemsVisitorTest, RegisteredWriteJoinsTheRoundAndIsSent) {
     EXPECT_EQ(slot->group->children, (std::list<Slot*>{slot}));
     EXPECT_TRUE(validationQueued());
     ASSERT_EQ(link->radioFrames().size(), 1u);
-    EXPECT_EQ(link->radioFrames()[0].payload, writeFrame(UnitItem::FlashPower, {60 | kParameterBit}));
+    EXPECT_EQ(link->radioFrames()[0].payload,
+              writeFrame(UnitItem::FlashPower, {60 | kParameterBit}));
 }
 
 TEST_F(ItemsVisitorTest, ARegistrationAgainMovesToTheBackOnce) {

@@ -204,7 +204,8 @@ struct ValidationRoundTest : ItemsFixture {
     // The unit takes every write: its answer to a query of item reports the requested value.
     void acceptWrites(uint64_t item) {
         link->onSent = [this, item](const SentFrame& frame) {
-            if (frame.kind == Sent::RadioListen && frame.payload.size() > 4 && frame.payload[4] == codeOf(item)) {
+            if (frame.kind == Sent::RadioListen && frame.payload.size() > 4 &&
+                frame.payload[4] == codeOf(item)) {
                 copyRequestToReport(item);
             }
         };
@@ -294,7 +295,8 @@ TEST_F(ValidationRoundTest, BurstOfSendsGoesOutOnceWithTheLastValue) {
     EXPECT_EQ(worker->commandQueue.size(), 3u);
     drain();
     ASSERT_EQ(writesOf(UnitItem::FlashPower), 1u);
-    EXPECT_EQ(link->radioFrames()[0].payload, writeFrame(UnitItem::FlashPower, {62 | kParameterBit}));
+    EXPECT_EQ(link->radioFrames()[0].payload,
+              writeFrame(UnitItem::FlashPower, {62 | kParameterBit}));
     EXPECT_EQ(changes(ItemChange::WriteConfirmed, UnitItem::FlashPower), 1u);
 }
 
