@@ -14,7 +14,9 @@
 namespace iotSdk::sim {
 namespace {
 
-TEST(StudioConcurrency, HidapiTrafficBesideInspection) {
+// Under ThreadSanitizer this shows the studio's state is guarded; without it, that the traffic is
+// answered and the inspections see whole values.
+TEST(StudioConcurrencyUnderSanitizer, HidapiTrafficBesideInspection) {
     SimStudio& studio = SimStudio::instance();
     studio.reset();
     ASSERT_EQ(hid_init(), 0);

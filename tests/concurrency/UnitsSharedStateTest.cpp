@@ -14,6 +14,7 @@
 #include "sdk/api/SdkTools.h"
 #include "sdk/api/SdkUIThread.h"
 #include "sdk/model/SdkFlashUnit.h"
+#include "sdk/protocol/ModuleOption.h"
 #include "sdk/protocol/ProductRecord.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 
@@ -48,21 +49,42 @@ protected:
     SdkTarvexModule* module = nullptr;
 };
 
-TEST_F(UnitsSharedStateTest, OptionBytesFromHostAndWorker) {
+// Under ThreadSanitizer this shows the option bytes are shared safely; without it, that a write
+// to one option never disturbs its neighbour written by the other thread.
+using UnitsSharedStateUnderSanitizer = UnitsSharedStateTest;
+
+TEST_F(UnitsSharedStateUnderSanitizer, OptionBytesFromHostAndWorker) {
     std::atomic<bool> stop{false};
+    std::atomic<int> workerMismatches{0};
+    std::atomic<int> workerLast{-1};
     std::thread worker([&] {
         uint8_t n = 0;
-        while (!stop.load()) {
-            module->setFlag(44, n++);
-            (void)module->getFlag(43);
-        }
+        do {
+            module->setFlag(ModuleOption::SdkSweepProgress, n);
+            (void)module->getFlag(ModuleOption::SdkSweepRequest);
+            if (module->getFlag(ModuleOption::SdkSweepProgress) != n) {
+                workerMismatches.fetch_add(1);
+            }
+            workerLast.store(n++);
+        } while (!stop.load());
     });
+    while (workerLast.load() < 0) {
+        std::this_thread::yield(); // both threads run from here on
+    }
+    int hostMismatches = 0;
     for (int i = 0; i < 20000; ++i) {
-        module->setFlag(43, static_cast<uint8_t>(i));
-        (void)module->getFlag(44);
+        module->setFlag(ModuleOption::SdkSweepRequest, static_cast<uint8_t>(i));
+        (void)module->getFlag(ModuleOption::SdkSweepProgress);
+        if (module->getFlag(ModuleOption::SdkSweepRequest) != static_cast<uint8_t>(i)) {
+            ++hostMismatches;
+        }
     }
     stop = true;
     worker.join();
+    EXPECT_EQ(hostMismatches, 0);
+    EXPECT_EQ(workerMismatches.load(), 0);
+    EXPECT_EQ(module->getFlag(ModuleOption::SdkSweepRequest), static_cast<uint8_t>(19999));
+    EXPECT_EQ(module->getFlag(ModuleOption::SdkSweepProgress), workerLast.load());
 }
 
 TEST_F(UnitsSharedStateTest, ProductsAddedWhileUnitsAreCreated) {

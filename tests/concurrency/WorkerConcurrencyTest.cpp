@@ -14,8 +14,9 @@ namespace iotSdk {
 namespace {
 
 // Host threads feed the queues and run bridge restarts synchronously while the worker loop
-// drains them. Run under ThreadSanitizer: any unguarded shared state shows up as a race.
-TEST(WorkerConcurrency, ProducersAndSynchronousHandlersBesideTheLoop) {
+// drains them. Under ThreadSanitizer any unguarded shared state shows up as a race; without it,
+// the instance must come out of the turmoil whole, with the host's option in place.
+TEST(WorkerConcurrencyUnderSanitizer, ProducersAndSynchronousHandlersBesideTheLoop) {
     const uint64_t sdk = kvIotSdk_factoryApi(0, 0);
     SdkContext* context = SdkHostCalls::contextOfModule(sdk);
     context->rxTxThread->reset();
@@ -50,7 +51,10 @@ TEST(WorkerConcurrency, ProducersAndSynchronousHandlersBesideTheLoop) {
     for (std::thread& t : hosts) {
         t.join();
     }
+    EXPECT_EQ(SdkHostCalls::contextOfModule(sdk), context);
+    EXPECT_EQ(kvIotSdk_get(sdk, 43), 1);
     kvIotSdk_freeApi(sdk);
+    EXPECT_EQ(SdkHostCalls::contextOfModule(sdk), nullptr);
 }
 
 // A loop that counts how often it ran and ends at once.

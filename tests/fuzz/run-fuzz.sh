@@ -2,14 +2,15 @@
 # Builds the answer parser's fuzz target with clang, AddressSanitizer and UBSan, and runs it for
 # a bounded time on the checked-in seed corpus. New inputs go to a scratch directory, so the
 # corpus in the repository stays as it is. Exits non-zero on a crash, leak or sanitizer report.
-#   tests/fuzz/run-fuzz.sh [build-dir] [seconds]
+#   tests/fuzz/run-fuzz.sh [build-dir] [seconds] [extra cmake args...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build-fuzz}"
 seconds="${2:-60}"
+shift 2 || shift $# # what is left goes to cmake
 "$root/scripts/setup.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DKV_FUZZ=ON -DKV_SANITIZE=address \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build" --target kv_fuzz_parser -j"$(nproc)"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

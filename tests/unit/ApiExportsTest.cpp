@@ -121,8 +121,9 @@ TEST_F(ExportsFixture, OptionsThroughGetAndSet) {
     EXPECT_EQ(kvIotSdk_get(sdk, ~uint64_t{0}), 0);
 }
 
-TEST(ExportsRelease, FreeWhileTheWorkerRuns) {
-    // Under AddressSanitizer this shows the worker is stopped before anything it uses is freed.
+TEST(ExportsReleaseUnderSanitizer, FreeWhileTheWorkerRuns) {
+    // Under AddressSanitizer this shows the worker is stopped before anything it uses is freed;
+    // without it, that the handle is gone.
     for (int round = 0; round < 3; ++round) {
         const uint64_t sdk = kvIotSdk_factoryApi(0, 0);
         SdkContext* context = SdkHostCalls::contextOfModule(sdk);

@@ -15,8 +15,8 @@ constexpr uint8_t P = kParameterBit;
 
 // The payload of the only radio frame sent since the last clear.
 Bytes onlyFrame(const RecordingLink* link) {
-    EXPECT_EQ(link->frames.size(), 1u);
-    return link->frames.empty() ? Bytes{} : link->frames.back().payload;
+    EXPECT_EQ(link->radioFrames().size(), 1u);
+    return link->radioFrames().empty() ? Bytes{} : link->radioFrames().back().payload;
 }
 
 TEST_F(ItemsEncodingTest, FlashModePacksElevenBytesIntoTen) {
@@ -35,18 +35,18 @@ TEST_F(ItemsEncodingTest, EncodersReadPastTheValueAsZeroNotPastTheBuffer) {
     EXPECT_EQ(onlyFrame(link),
               writeFrame(UnitItem::FlashMode, {0x91, P, P, P, 0x00, P, 0x00, P, P, 0x00}));
 
-    link->frames.clear();
+    link->sent.clear();
     unit->setFlag(UnitAttribute::Family, 5);
     report(UnitItem::HeadStatus, {3, 0, 0, 0, 0, 0});
     unit->sendFlashPowerFStop(1, buffer.data());
     EXPECT_EQ(onlyFrame(link), writeFrame(UnitItem::FlashPower, {0x00, P, P}));
 
-    link->frames.clear();
+    link->sent.clear();
     unit->sendPhotocellMode(1, buffer.data());
     EXPECT_EQ(onlyFrame(link), writeFrame(UnitItem::Photocell, {P | 1}));
 
     // No value at all: the simple encoders send the parameter bit alone.
-    link->frames.clear();
+    link->sent.clear();
     unit->sendAudio(0, nullptr);
     EXPECT_EQ(onlyFrame(link), writeFrame(UnitItem::Audio, {P}));
 }
@@ -64,16 +64,16 @@ TEST_F(ItemsEncodingTest, SimpleItemsSendByteZeroWithTheParameterBit) {
         {UnitItem::AutoOff, &SdkFlashUnit::sendAutoOff},
     };
     for (const Case& c : cases) {
-        link->frames.clear();
+        link->sent.clear();
         const Bytes value = {0x21, 0x7F, 0x7F};
         EXPECT_EQ((unit->*c.send)(value.size(), value.data()), StatusOk);
         EXPECT_EQ(onlyFrame(link), writeFrame(c.item, {0x21 | P})) << c.item;
 
         // An item the unit does not support goes nowhere.
-        link->frames.clear();
+        link->sent.clear();
         support(c.item, false);
         EXPECT_EQ((unit->*c.send)(value.size(), value.data()), StatusItemNotSupported);
-        EXPECT_TRUE(link->frames.empty()) << c.item;
+        EXPECT_TRUE(link->radioFrames().empty()) << c.item;
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(ItemsEncodingTest, FlashPowerPerFamily) {
         {0, 0, 0, {0, 0, 0}, {P}},
     };
     for (const Case& c : cases) {
-        link->frames.clear();
+        link->sent.clear();
         unit->setFlag(UnitAttribute::Family, c.family);
         report(UnitItem::HeadStatus, {c.headStatus, 0, 0, 0, 0, 0});
         report(UnitItem::FlashMode, {0, c.distribution, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -118,7 +118,7 @@ TEST_F(ItemsEncodingTest, FlashPowerTakesHeadStatusBeingWritten) {
     unit->sendFlashPowerFStop(power.size(), power.data());
     EXPECT_EQ(onlyFrame(link), writeFrame(UnitItem::FlashPower, {50 | P}));
 
-    link->frames.clear();
+    link->sent.clear();
     unit->slots[UnitItem::HeadStatus]->writeCount += 1;
     unit->sendFlashPowerFStop(power.size(), power.data());
     EXPECT_EQ(onlyFrame(link), writeFrame(UnitItem::FlashPower, {60 | P}));
@@ -130,16 +130,16 @@ TEST_F(ItemsEncodingTest, ModellingLampPowerAndStatus) {
     EXPECT_EQ(onlyFrame(link), writeFrame(UnitItem::ModLampPower, {0x00, 40 | P}));
 
     // A second status byte of its own goes as requested.
-    link->frames.clear();
+    link->sent.clear();
     const Bytes both = {0x01, 0x03};
     EXPECT_EQ(unit->sendModLampStatus(both.size(), both.data()), StatusOk);
     EXPECT_EQ(onlyFrame(link), writeFrame(UnitItem::ModLampStatus, {0x01 | P, 0x03 | P}));
 
     // Without one and before any report, nothing can be sent.
-    link->frames.clear();
+    link->sent.clear();
     const Bytes one = {0x01};
     EXPECT_EQ(unit->sendModLampStatus(one.size(), one.data()), 1);
-    EXPECT_TRUE(link->frames.empty());
+    EXPECT_TRUE(link->radioFrames().empty());
 
     // After a report, the second byte is the reported one.
     report(UnitItem::ModLampStatus, {0x00, 0x05});
@@ -164,7 +164,7 @@ TEST_F(ItemsEncodingTest, PhotocellAndRadioStatus) {
         {UnitItem::RadioStatus, {0, 0, 2}, 0x00},
     };
     for (const Case& c : cases) {
-        link->frames.clear();
+        link->sent.clear();
         if (c.item == UnitItem::Photocell) {
             unit->sendPhotocellMode(c.value.size(), c.value.data());
         } else {
@@ -191,14 +191,14 @@ TEST_F(ItemsEncodingTest, StandbyByEitherCommand) {
     report(UnitItem::Group, {3});
     report(UnitItem::Standby, {0, 0});
     report(UnitItem::AutoOff, {1, 0, 0});
-    link->frames.clear();
+    link->sent.clear();
     EXPECT_EQ(unit->sendUnitStandby(on.size(), on.data()), StatusOk);
     EXPECT_EQ(onlyFrame(link), writeFrame(UnitItem::OldStandby, {0xA9, 0x85, 0x82, 0x86}));
 
-    link->frames.clear();
+    link->sent.clear();
     support(UnitItem::OldStandby, false);
     EXPECT_EQ(unit->sendUnitStandby(on.size(), on.data()), StatusItemNotSupported);
-    EXPECT_TRUE(link->frames.empty());
+    EXPECT_TRUE(link->radioFrames().empty());
 }
 
 TEST_F(ItemsEncodingTest, FriendlyNameByNameCommandOrEeprom) {
@@ -209,25 +209,25 @@ TEST_F(ItemsEncodingTest, FriendlyNameByNameCommandOrEeprom) {
     EXPECT_EQ(unit->sendFriendlyName(name.size(), name.data()), StatusOk);
     EXPECT_EQ(onlyFrame(link), writeFrame(UnitItem::FriendlyName, name));
 
-    link->frames.clear();
+    link->sent.clear();
     support(UnitItem::FriendlyName, false);
     support(UnitItem::EepromWrite, true);
     EXPECT_EQ(unit->sendFriendlyName(name.size(), name.data()), StatusOk);
     Bytes eeprom = {kToUnit, kAddress[0], kAddress[1], kAddress[2], codeOf(UnitItem::EepromWrite),
-                    kWriteCode, kFriendlyNameOffset};
+                    kWriteCode, kNameOffset};
     eeprom.insert(eeprom.end(), name.begin(), name.end());
     EXPECT_EQ(onlyFrame(link), eeprom);
 
-    link->frames.clear();
+    link->sent.clear();
     support(UnitItem::EepromWrite, false);
     EXPECT_EQ(unit->sendFriendlyName(name.size(), name.data()), StatusItemNotSupported);
-    EXPECT_TRUE(link->frames.empty());
+    EXPECT_TRUE(link->radioFrames().empty());
 
     // A first-generation unit never takes the EEPROM path.
     support(UnitItem::EepromWrite, true);
     unit->setFlag(UnitAttribute::RadioKind, RadioKind::FirstGeneration);
     EXPECT_EQ(unit->sendFriendlyName(name.size(), name.data()), StatusItemNotSupported);
-    EXPECT_TRUE(link->frames.empty());
+    EXPECT_TRUE(link->radioFrames().empty());
 }
 
 TEST_F(ItemsEncodingTest, GroupTriggerAddressAndRestartFrames) {
@@ -235,14 +235,14 @@ TEST_F(ItemsEncodingTest, GroupTriggerAddressAndRestartFrames) {
     unit->sendGroup(group.size(), group.data());
     EXPECT_EQ(onlyFrame(link), writeFrame(UnitItem::Group, {3}, false));
 
-    link->frames.clear();
+    link->sent.clear();
     EXPECT_EQ(unit->sendTrigger(), StatusOk);
     EXPECT_EQ(onlyFrame(link), writeFrame(UnitItem::Trigger, {0x00}, false));
 
-    link->frames.clear();
+    link->sent.clear();
     support(UnitItem::Trigger, false);
     EXPECT_EQ(unit->sendTrigger(), StatusItemNotSupported);
-    EXPECT_TRUE(link->frames.empty());
+    EXPECT_TRUE(link->radioFrames().empty());
 
     unit->setFlag(UnitAttribute::RadioId, 5);
     const uint32_t addressWanted = unit->addressWanted;
@@ -251,7 +251,7 @@ TEST_F(ItemsEncodingTest, GroupTriggerAddressAndRestartFrames) {
               (Bytes{kToUnit, kAddress[0], kAddress[1], kAddress[2], 0x61, 0x0B, 0x00}));
     EXPECT_EQ(unit->addressWanted, addressWanted + 1);
 
-    link->frames.clear();
+    link->sent.clear();
     const uint32_t restartWanted = unit->restartWanted;
     unit->sendRestart();
     EXPECT_EQ(onlyFrame(link),
@@ -261,25 +261,25 @@ TEST_F(ItemsEncodingTest, GroupTriggerAddressAndRestartFrames) {
 
 TEST_F(ItemsEncodingTest, QueriesAndTheFriendlyNameFallback) {
     unit->queryItem(UnitItem::FlashPower);
-    ASSERT_EQ(link->frames.size(), 1u);
-    EXPECT_TRUE(link->frames[0].listen);
-    EXPECT_EQ(link->frames[0].payload, queryFrame(UnitItem::FlashPower));
+    ASSERT_EQ(link->radioFrames().size(), 1u);
+    EXPECT_TRUE(link->radioFrames()[0].listens());
+    EXPECT_EQ(link->radioFrames()[0].payload, queryFrame(UnitItem::FlashPower));
 
     // A unit without the name command is asked through the EEPROM read.
-    link->frames.clear();
+    link->sent.clear();
     support(UnitItem::FriendlyName, false);
     support(UnitItem::EepromWrite, true);
     unit->queryItem(UnitItem::FriendlyName);
-    ASSERT_EQ(link->frames.size(), 1u);
-    EXPECT_TRUE(link->frames[0].listen);
-    EXPECT_EQ(link->frames[0].payload,
+    ASSERT_EQ(link->radioFrames().size(), 1u);
+    EXPECT_TRUE(link->radioFrames()[0].listens());
+    EXPECT_EQ(link->radioFrames()[0].payload,
               (Bytes{kToUnit, kAddress[0], kAddress[1], kAddress[2], codeOf(UnitItem::ScanUnit),
-                     kFriendlyNameParam, kFriendlyNameOffset}));
+                     kNameParam, kNameOffset}));
 
-    link->frames.clear();
+    link->sent.clear();
     support(UnitItem::EepromWrite, false);
     unit->queryItem(UnitItem::FriendlyName);
-    EXPECT_TRUE(link->frames.empty());
+    EXPECT_TRUE(link->radioFrames().empty());
 }
 
 TEST_F(ItemsEncodingTest, PackedStatusBytes) {

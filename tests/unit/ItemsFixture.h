@@ -1,14 +1,15 @@
 #pragma once
 
-// A small studio for the item tests: an SDK instance whose active link is a recording transport,
+// A small studio for the item tests: an SDK instance whose active link is a recording BLE link,
 // a UI channel that keeps every message, and one second-generation unit.
 
 #include <gtest/gtest.h>
 
 #include "support/RecordingChannel.h"
+#include "support/RecordingLink.h"
+#include "support/TestCodes.h"
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "sdk/api/HostEvent.h"
@@ -28,72 +29,23 @@ namespace iotSdk::itemsTest {
 
 using Bytes = std::vector<uint8_t>;
 
-// One radio frame as the link was asked to send it: the payload behind the bridge command.
-struct RadioFrame {
-    bool listen = false;
-    Bytes payload;
-};
-
-// A link that sends nothing: it keeps every radio frame. onFrame runs after a frame is kept,
-// so a test can play the unit's part (store what it would report).
-class RecordingLink final : public SdkTarvexInterface {
-public:
-    explicit RecordingLink(SdkContext* context) : SdkTarvexInterface(context, 1, 20) {
-        const uint8_t header = 0;
-        radioFrame = new SdkTarvexBuffer();
-        radioFrame->init(1, &header, 0);
-        auxFrame = new SdkTarvexBuffer();
-        auxFrame->init(1, &header, 0);
-        controlFrame = new SdkTarvexBuffer();
-        controlFrame->init(1, &header, 0);
-    }
-
-    void close() override {}
-    int32_t executeCoreTask(Task*) override { return 0; }
-    int32_t executeRxTxTask(Task*) override { return 0; }
-    int32_t executeUiTask(Task*) override { return 0; }
-    int32_t open() override { return 0; }
-    bool connect() override { return true; }
-    int32_t listen() override { return 0; }
-    int32_t sendRadioAndListen() override { return keep(true); }
-    int32_t sendRadio() override { return keep(false); }
-    int32_t sendAux() override { return 0; }
-    int32_t sendControlAndListen() override { return 0; }
-    int32_t sendControl() override { return 0; }
-    int32_t configure(bool) override { return 0; }
-
-    std::vector<RadioFrame> frames;
-    std::function<void(const RadioFrame&)> onFrame;
-
-private:
-    int32_t keep(bool listening) {
-        RadioFrame frame;
-        frame.listen = listening;
-        const uint8_t* bytes = radioFrame->data();
-        frame.payload.assign(bytes + 1, bytes + radioFrame->size());
-        frames.push_back(frame);
-        if (onFrame) {
-            onFrame(frames.back());
-        }
-        return 0;
-    }
-};
-
 using testSupport::HostMessage;
+using testSupport::RecordingLink;
+using testSupport::Sent;
+using testSupport::SentFrame;
 using RecordingUi = testSupport::RecordingChannel;
 inline SdkUIThread* makeRecordingUi(SdkContext* context) {
     return testSupport::makeRecordingChannel(context);
 }
 
-// Option bytes of the test protocol: item i has the command code 0x20 + i.
-constexpr uint8_t kParameterBit = 0x80;
-constexpr uint8_t kFiller = 0x11;
-constexpr uint8_t kWriteCode = 0x57;
-constexpr uint8_t kToUnit = 0xF7;
-constexpr uint8_t kFriendlyNameParam = 0x3C;
-constexpr uint8_t kFriendlyNameOffset = 0x3D;
+using testSupport::codeOf;
+using testSupport::kFiller;
+using testSupport::kNameOffset;
+using testSupport::kNameParam;
+using testSupport::kParameterBit;
+using testSupport::kToUnit;
+using testSupport::kWriteCode;
 constexpr uint8_t kAddress[3] = {0xA1, 0xA2, 0xA3};
-constexpr uint8_t codeOf(uint64_t item) { return static_cast<uint8_t>(0x20 + item); }
 
 struct ItemsFixture : ::testing::Test {
     SdkContext* context = nullptr;
@@ -115,17 +67,9 @@ struct ItemsFixture : ::testing::Test {
         // No holds and no pacing: every task is ready at once.
         context->timing = TimingTable{};
 
-        for (uint64_t item = 0; item <= UnitItem::Restart; ++item) {
-            module->setFlag(item, codeOf(item));
-        }
-        module->setFlag(ModuleOption::KvtxCmdPadding, kParameterBit);
-        module->setFlag(ModuleOption::KvtxCmdFiller, kFiller);
-        module->setFlag(ModuleOption::KvtxCmdWrite, kWriteCode);
-        module->setFlag(ModuleOption::KvtxDirectionToSingleUnit, kToUnit);
-        module->setFlag(ModuleOption::KvtxCmdFriendlyNameParam, kFriendlyNameParam);
-        module->setFlag(ModuleOption::KvtxCmdFriendlyNameOffset, kFriendlyNameOffset);
+        testSupport::loadTestCodes(module);
 
-        link = new RecordingLink(context);
+        link = new RecordingLink(context, 1);
         savedLink = module->interfaces[1];
         savedActive = module->activeLink.load();
         module->interfaces[1] = link;
@@ -204,8 +148,8 @@ struct ItemsFixture : ::testing::Test {
 private:
     size_t count(uint64_t item, bool listening) const {
         size_t n = 0;
-        for (const RadioFrame& f : link->frames) {
-            if (f.listen == listening && f.payload.size() > 4 && f.payload[0] == kToUnit &&
+        for (const SentFrame& f : link->radioFrames()) {
+            if (f.listens() == listening && f.payload.size() > 4 && f.payload[0] == kToUnit &&
                 f.payload[4] == codeOf(item)) {
                 ++n;
             }

@@ -45,8 +45,9 @@ TEST_F(ItemsVisitorTest, RegisteredWriteJoinsTheRoundAndIsSent) {
     EXPECT_EQ(unit->validateTask->pending, (std::list<Slot*>{slot}));
     EXPECT_EQ(slot->group->children, (std::list<Slot*>{slot}));
     EXPECT_TRUE(validationQueued());
-    ASSERT_EQ(link->frames.size(), 1u);
-    EXPECT_EQ(link->frames[0].payload, writeFrame(UnitItem::FlashPower, {60 | kParameterBit}));
+    ASSERT_EQ(link->radioFrames().size(), 1u);
+    EXPECT_EQ(link->radioFrames()[0].payload,
+              writeFrame(UnitItem::FlashPower, {60 | kParameterBit}));
 }
 
 TEST_F(ItemsVisitorTest, ARegistrationAgainMovesToTheBackOnce) {
@@ -75,7 +76,7 @@ TEST_F(ItemsVisitorTest, NothingOutstandingSendsNothing) {
     TaskConfigWrite task = hostWrite(UnitItem::FlashPower, {60, 0, 0});
     task.slot->confirmedCount += 1; // that write has been settled already
     runWrite(task);
-    EXPECT_TRUE(link->frames.empty());
+    EXPECT_TRUE(link->radioFrames().empty());
     EXPECT_TRUE(unit->validateTask->pending.empty());
     EXPECT_FALSE(validationQueued());
 }
@@ -85,8 +86,8 @@ TEST_F(ItemsVisitorTest, UnvalidatedWriteIsSentWithoutBookkeeping) {
     request(UnitItem::RadioStatus, {0, 0, 1});
     TaskConfigWrite task(unit, slot->lock, slot, 0);
     runWrite(task); // counts all equal: still sent
-    ASSERT_EQ(link->frames.size(), 1u);
-    EXPECT_EQ(link->frames[0].payload, writeFrame(UnitItem::RadioStatus, {0x80}, false));
+    ASSERT_EQ(link->radioFrames().size(), 1u);
+    EXPECT_EQ(link->radioFrames()[0].payload, writeFrame(UnitItem::RadioStatus, {0x80}, false));
     EXPECT_EQ(slot->requestedCount, 0u);
     EXPECT_TRUE(unit->validateTask->pending.empty());
     EXPECT_FALSE(validationQueued());
@@ -96,7 +97,7 @@ TEST_F(ItemsVisitorTest, UnsupportedItemIsNeitherRegisteredNorSent) {
     support(UnitItem::FlashPower, false);
     TaskConfigWrite task = hostWrite(UnitItem::FlashPower, {60, 0, 0});
     runWrite(task);
-    EXPECT_TRUE(link->frames.empty());
+    EXPECT_TRUE(link->radioFrames().empty());
     EXPECT_EQ(task.slot->requestedCount, 0u);
     EXPECT_TRUE(unit->validateTask->pending.empty());
 
@@ -105,31 +106,31 @@ TEST_F(ItemsVisitorTest, UnsupportedItemIsNeitherRegisteredNorSent) {
     support(UnitItem::FlashPower, true);
     EXPECT_FALSE(context->configWrite->isItemSupported(&orphan, task.slot));
     runWrite(orphan);
-    EXPECT_TRUE(link->frames.empty());
+    EXPECT_TRUE(link->radioFrames().empty());
 }
 
 TEST_F(ItemsVisitorTest, StandbyFallsBackToTheOlderCommand) {
     support(UnitItem::Standby, false);
     support(UnitItem::OldStandby, true);
     runRead(UnitItem::Standby);
-    ASSERT_EQ(link->frames.size(), 1u);
-    EXPECT_EQ(link->frames[0].payload, queryFrame(UnitItem::OldStandby));
+    ASSERT_EQ(link->radioFrames().size(), 1u);
+    EXPECT_EQ(link->radioFrames()[0].payload, queryFrame(UnitItem::OldStandby));
 
-    link->frames.clear();
+    link->sent.clear();
     TaskConfigWrite task = hostWrite(UnitItem::Standby, {1, 0});
     runWrite(task);
     EXPECT_EQ(task.slot->requestedCount, 1u);
     EXPECT_EQ(writesOf(UnitItem::OldStandby), 1u);
 
     // Neither command: no exchange is opened and the write is dropped.
-    link->frames.clear();
+    link->sent.clear();
     support(UnitItem::OldStandby, false);
     const TimePoint before = worker->exchange.lastExchange();
     runRead(UnitItem::Standby);
     EXPECT_EQ(worker->exchange.lastExchange(), before);
     TaskConfigWrite dropped = hostWrite(UnitItem::Standby, {0, 0});
     runWrite(dropped);
-    EXPECT_TRUE(link->frames.empty());
+    EXPECT_TRUE(link->radioFrames().empty());
     EXPECT_EQ(dropped.slot->requestedCount, 1u);
 }
 
@@ -139,18 +140,18 @@ TEST_F(ItemsVisitorTest, FriendlyNameThroughEepromIsRegisteredAndSent) {
     TaskConfigWrite task = hostWrite(UnitItem::FriendlyName, Bytes(16, 'a'));
     runWrite(task);
     EXPECT_EQ(task.slot->requestedCount, 1u);
-    ASSERT_EQ(link->frames.size(), 1u);
-    EXPECT_EQ(link->frames[0].payload[4], codeOf(UnitItem::EepromWrite));
+    ASSERT_EQ(link->radioFrames().size(), 1u);
+    EXPECT_EQ(link->radioFrames()[0].payload[4], codeOf(UnitItem::EepromWrite));
 }
 
 TEST_F(ItemsVisitorTest, ReadsQueryTheSlotsItemAndOpenAReceive) {
     for (uint64_t item : {UnitItem::FlashPower, UnitItem::Summary, UnitItem::FlashCount,
                           UnitItem::Group, UnitItem::AutoOff}) {
-        link->frames.clear();
+        link->sent.clear();
         runRead(item);
-        ASSERT_EQ(link->frames.size(), 1u) << item;
-        EXPECT_TRUE(link->frames[0].listen);
-        EXPECT_EQ(link->frames[0].payload, queryFrame(item));
+        ASSERT_EQ(link->radioFrames().size(), 1u) << item;
+        EXPECT_TRUE(link->radioFrames()[0].listens());
+        EXPECT_EQ(link->radioFrames()[0].payload, queryFrame(item));
         EXPECT_EQ(worker->exchange.awaitedUnit(), unit);
         EXPECT_EQ(worker->exchange.awaitedCommand(), static_cast<int64_t>(item));
     }
@@ -176,7 +177,7 @@ TEST_F(ItemsVisitorTest, CommandsAndReadOnlyItemsHaveNoReadOrWrite) {
     for (HandlableConfig* visitor : visitors) {
         lock->accept(visitor, &task);
     }
-    EXPECT_TRUE(link->frames.empty());
+    EXPECT_TRUE(link->radioFrames().empty());
     EXPECT_TRUE(unit->validateTask->pending.empty());
 }
 
@@ -189,9 +190,9 @@ TEST_F(ItemsVisitorTest, AddressAndRestartAreAlwaysAllowed) {
         runWrite(task);
         EXPECT_EQ(slot->requestedCount, 1u) << item;
     }
-    ASSERT_EQ(link->frames.size(), 2u);
-    EXPECT_EQ(link->frames[0].payload[4], 0x61);
-    EXPECT_EQ(link->frames[1].payload[4], 0x47);
+    ASSERT_EQ(link->radioFrames().size(), 2u);
+    EXPECT_EQ(link->radioFrames()[0].payload[4], 0x61);
+    EXPECT_EQ(link->radioFrames()[1].payload[4], 0x47);
 }
 
 TEST_F(ItemsVisitorTest, SendOfAnUnsupportedItemReturnsSixAndLeavesNoTrace) {
@@ -210,7 +211,7 @@ TEST_F(ItemsVisitorTest, SendOfAnUnsupportedItemReturnsSixAndLeavesNoTrace) {
     uint8_t out[3] = {};
     EXPECT_EQ(kvIotSdk_read(handle, UnitItem::FlashPower, 3, out), StatusNoValueReported);
     EXPECT_EQ(drain(), 0);
-    EXPECT_TRUE(link->frames.empty());
+    EXPECT_TRUE(link->radioFrames().empty());
 }
 
 } // namespace

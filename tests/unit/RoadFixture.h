@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "support/RecordingChannel.h"
+#include "support/RecordingLink.h"
+#include "support/TestCodes.h"
 
 #include <cstdint>
 #include <string>
@@ -35,117 +37,27 @@ namespace iotSdk::roadTest {
 
 using Bytes = std::vector<uint8_t>;
 
-enum class Sent { Radio, RadioListen, Control, ControlListen, Configure };
-
-struct SentFrame {
-    Sent kind;
-    Bytes bytes;       // the frame up to its length
-    Bytes wholeBuffer; // all 65 bytes of the buffer it was built in
-};
-
-// A link that records every frame it is asked to send and every listen.
-class RecordingLink final : public SdkTarvexInterface {
-public:
-    static constexpr uint8_t kEncryption = 0x5E;
-
-    RecordingLink(SdkContext* context, int32_t link) : SdkTarvexInterface(context, link, 20) {
-        radioFrame = new SdkTarvexBuffer();
-        auxFrame = new SdkTarvexBuffer();
-        controlFrame = new SdkTarvexBuffer();
-        if (link == 0) {
-            radioFrame->init({0x00, 0x03, kEncryption}, 1);
-            auxFrame->init({0x00, 0x03, kEncryption}, 1);
-            controlFrame->init({0x00, 0x00}, 1);
-        } else {
-            radioFrame->init({0x04}, 0);
-            auxFrame->init({0x04}, 0);
-            controlFrame->init({0x00}, 0);
-        }
-    }
-
-    void close() override { ++closes; }
-    int32_t executeCoreTask(Task*) override { return 0; }
-    int32_t executeRxTxTask(Task* task) override {
-        linkTasks.push_back({task->type, task->subtype});
-        return 0;
-    }
-    int32_t executeUiTask(Task*) override { return 0; }
-    int32_t open() override { return 0; }
-    // Opens the USB bridge when one is plugged in, registering it the first time.
-    bool connect() override {
-        ++connects;
-        if (!bridgePresent) {
-            return false;
-        }
-        if (context->usbBridges.empty()) {
-            auto* bridge = new SdkBridgeDeviceUsb(context);
-            SdkHandleRegistry::instance().add(bridge, HandleKind::Bridge, context);
-            context->usbBridges[L"SN-1"] = bridge;
-        }
-        return true;
-    }
-    int32_t listen() override {
-        ++listens;
-        return 0;
-    }
-    int32_t sendRadioAndListen() override { return keep(Sent::RadioListen, radioFrame); }
-    int32_t sendRadio() override { return keep(Sent::Radio, radioFrame); }
-    int32_t sendAux() override { return 0; }
-    int32_t sendControlAndListen() override { return keep(Sent::ControlListen, controlFrame); }
-    int32_t sendControl() override { return keep(Sent::Control, controlFrame); }
-    int32_t configure(bool) override {
-        sent.push_back({Sent::Configure, {}, {}});
-        return 0;
-    }
-
-    std::vector<SentFrame> radioFrames() const { return only(true); }
-    std::vector<SentFrame> controlFrames() const { return only(false); }
-
-    std::vector<SentFrame> sent;
-    std::vector<std::pair<uint32_t, uint32_t>> linkTasks;
-    int listens = 0;
-    int closes = 0;
-    int connects = 0;
-    bool bridgePresent = false;
-    int32_t result = 0;
-
-private:
-    int32_t keep(Sent kind, SdkTarvexBuffer* buffer) {
-        SentFrame frame{kind, Bytes(buffer->data(), buffer->data() + buffer->size()),
-                        Bytes(buffer->data(), buffer->data() + SdkTarvexBuffer::kCapacity)};
-        sent.push_back(frame);
-        return result;
-    }
-    std::vector<SentFrame> only(bool radio) const {
-        std::vector<SentFrame> out;
-        for (const SentFrame& f : sent) {
-            const bool isRadio = f.kind == Sent::Radio || f.kind == Sent::RadioListen;
-            const bool isControl = f.kind == Sent::Control || f.kind == Sent::ControlListen;
-            if ((radio && isRadio) || (!radio && isControl)) {
-                out.push_back(f);
-            }
-        }
-        return out;
-    }
-};
-
 using testSupport::HostMessage;
+using testSupport::RecordingLink;
+using testSupport::Sent;
+using testSupport::SentFrame;
 using RecordingUi = testSupport::RecordingChannel;
 inline SdkUIThread* makeRecordingUi(SdkContext* context) {
     return testSupport::makeRecordingChannel(context);
 }
 
-// The test protocol: item i has the command code 0x20 + i.
-constexpr uint8_t kParameterBit = 0x80;
-constexpr uint8_t kFiller = 0x11;
-constexpr uint8_t kWriteCode = 0x57;
-constexpr uint8_t kToAll = 0xF7;
-constexpr uint8_t kToUnit = 0xFA;
-constexpr uint8_t kNameParam = 0x3C;
-constexpr uint8_t kNameOffset = 0x3D;
+using testSupport::codeOf;
+using testSupport::kFiller;
+using testSupport::kNameOffset;
+using testSupport::kNameParam;
+using testSupport::kParameterBit;
+using testSupport::kToAll;
+using testSupport::kToUnit;
+using testSupport::kWriteCode;
+
+// Scan parameters of the test protocol.
 constexpr uint8_t kScanParameterA = 0x00;
 constexpr uint8_t kScanParameterB = 0x04;
-constexpr uint8_t codeOf(uint64_t item) { return static_cast<uint8_t>(0x20 + item); }
 constexpr uint8_t P(uint8_t value) { return static_cast<uint8_t>(value | kParameterBit); }
 
 // Products of the test studio, by id: radio kind and family in their descriptors.
@@ -176,17 +88,10 @@ struct RoadFixture : ::testing::Test {
         worker = context->rxTxThread;
         handler = context->rxTxTaskHandler;
         worker->reset();
+        testSupport::loadTestCodes(module);
         for (uint64_t item = 0; item <= UnitItem::Restart; ++item) {
-            module->setFlag(item, codeOf(item));
             module->itemByCode[codeOf(item)] = item;
         }
-        module->setFlag(ModuleOption::KvtxCmdPadding, kParameterBit);
-        module->setFlag(ModuleOption::KvtxCmdFiller, kFiller);
-        module->setFlag(ModuleOption::KvtxCmdWrite, kWriteCode);
-        module->setFlag(ModuleOption::KvtxDirectionToAllUnits, kToAll);
-        module->setFlag(ModuleOption::KvtxDirectionToSingleUnit, kToUnit);
-        module->setFlag(ModuleOption::KvtxCmdFriendlyNameParam, kNameParam);
-        module->setFlag(ModuleOption::KvtxCmdFriendlyNameOffset, kNameOffset);
         module->rfChannelA = 48;
         module->rfChannelB = 56;
         link = new RecordingLink(context, activeLink);

@@ -119,11 +119,17 @@ TEST(TaskModel, MessagesBuildTasksOnlyForTheTaskTypes) {
     }
 }
 
-TEST(TaskModel, ReceivedBytesAreFreedWithAnUnrunTask) {
-    // Run under AddressSanitizer: a leak here fails the run.
+TEST(TaskModelUnderSanitizer, ReceivedBytesAreFreedWithAnUnrunTask) {
+    // Under AddressSanitizer a leak or a second free here fails the run.
     auto* bytes = new uint8_t[8]();
     Task* task = new TaskConfigReceive(8, bytes);
     disposeTask(task);
+
+    TaskConfigReceive released(4, new uint8_t[4]());
+    released.releaseBytes();
+    EXPECT_EQ(released.receivedBytes, nullptr);
+    EXPECT_EQ(released.receivedLength, 0u);
+    released.releaseBytes(); // and once more from the destructor: nothing left to free
 }
 
 TEST(TaskModel, PersistentTasksSurviveDispose) {

@@ -203,8 +203,9 @@ struct ValidationRoundTest : ItemsFixture {
 
     // The unit takes every write: its answer to a query of item reports the requested value.
     void acceptWrites(uint64_t item) {
-        link->onFrame = [this, item](const RadioFrame& frame) {
-            if (frame.listen && frame.payload.size() > 4 && frame.payload[4] == codeOf(item)) {
+        link->onSent = [this, item](const SentFrame& frame) {
+            if (frame.kind == Sent::RadioListen && frame.payload.size() > 4 &&
+                frame.payload[4] == codeOf(item)) {
                 copyRequestToReport(item);
             }
         };
@@ -250,7 +251,7 @@ TEST_F(ValidationRoundTest, RefusedWriteIsSentAndReadOnceMoreThanTheRetryLimit) 
         size_t sends;
     };
     for (const Case& c : {Case{12, 13}, Case{0, 1}, Case{3, 4}}) {
-        link->frames.clear();
+        link->sent.clear();
         ui->messages.clear();
         setRetries(c.retries);
         report(UnitItem::FlashPower, {50, 0, 0});
@@ -276,7 +277,7 @@ TEST_F(ValidationRoundTest, SilentUnitEndsInAbandonNotConfirm) {
     setRetries(2);
     for (uint64_t item : {UnitItem::FlashPower, UnitItem::FlashMode, UnitItem::FriendlyName,
                           UnitItem::Group}) {
-        link->frames.clear();
+        link->sent.clear();
         ASSERT_EQ(send(item, Bytes(static_cast<size_t>(itemSizeOf(item)), 0)), StatusOk);
         drain();
         EXPECT_EQ(writesOf(item), 3u) << item;
@@ -294,7 +295,8 @@ TEST_F(ValidationRoundTest, BurstOfSendsGoesOutOnceWithTheLastValue) {
     EXPECT_EQ(worker->commandQueue.size(), 3u);
     drain();
     ASSERT_EQ(writesOf(UnitItem::FlashPower), 1u);
-    EXPECT_EQ(link->frames[0].payload, writeFrame(UnitItem::FlashPower, {62 | kParameterBit}));
+    EXPECT_EQ(link->radioFrames()[0].payload,
+              writeFrame(UnitItem::FlashPower, {62 | kParameterBit}));
     EXPECT_EQ(changes(ItemChange::WriteConfirmed, UnitItem::FlashPower), 1u);
 }
 
@@ -310,7 +312,7 @@ TEST_F(ValidationRoundTest, NewWriteDuringValidationStartsTheRetriesAgain) {
     drain();
     // The newer write gets its own first send and three resends; one outcome is reported.
     EXPECT_EQ(writesOf(UnitItem::FlashPower), 6u);
-    EXPECT_EQ(link->frames.back().listen, true);
+    EXPECT_EQ(link->radioFrames().back().listens(), true);
     EXPECT_EQ(changes(ItemChange::WriteAbandoned, UnitItem::FlashPower), 1u);
     EXPECT_EQ(changes(ItemChange::WriteConfirmed, UnitItem::FlashPower), 0u);
 }
@@ -326,8 +328,8 @@ TEST_F(ValidationRoundTest, OneGroupReadServesEveryChild) {
     report(UnitItem::ModLampPower, {10, 10});
     // At each summary read: how many lamp writes had been confirmed before it.
     std::vector<size_t> confirmedBeforeRead;
-    link->onFrame = [&](const RadioFrame& frame) {
-        if (frame.listen && frame.payload[4] == codeOf(UnitItem::Summary)) {
+    link->onSent = [&](const SentFrame& frame) {
+        if (frame.kind == Sent::RadioListen && frame.payload[4] == codeOf(UnitItem::Summary)) {
             confirmedBeforeRead.push_back(changes(ItemChange::WriteConfirmed, UnitItem::ModLampPower));
             copyRequestToReport(UnitItem::ModLampPower); // lamp taken, flash power refused
         }
@@ -361,9 +363,9 @@ TEST_F(ValidationRoundTest, RoundsOfTwoUnitsTakeTurns) {
     drain();
     // Frames by unit (first address byte) and kind (w write, q query).
     std::string order;
-    for (const RadioFrame& f : link->frames) {
+    for (const SentFrame& f : link->radioFrames()) {
         order += f.payload[1] == kAddress[0] ? 'A' : 'B';
-        order += f.listen ? 'q' : 'w';
+        order += f.listens() ? 'q' : 'w';
         order += ' ';
     }
     EXPECT_EQ(order, "Aw Bw Aq Bq Aw Bw Aq Bq ");
