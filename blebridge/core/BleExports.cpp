@@ -72,6 +72,13 @@ int32_t executeTask(void* handle, DispatcherOf dispatcherOf, int32_t kind, int32
 
 } // namespace
 
+#if defined(_WIN32)
+#include <windows.h>
+
+// The library entry point: nothing to set up or tear down.
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+#endif
+
 extern "C" {
 
 KV_IOT_BLE_EXPORT void*

@@ -1,6 +1,7 @@
 // The bridge library's C boundary: results for null and unknown handles, task kinds, bridge
 // properties, product names, independent instances and the bridge registry.
 
+#include <algorithm>
 #include <cstring>
 
 #include "BleLibraryFixture.h"
@@ -138,7 +139,7 @@ TEST_F(ExportsTest, SettingAPropertyCutsOrPadsToItsSize) {
         uint8_t* data = nullptr;
         ASSERT_EQ(lib.bridgeGet(bridge, static_cast<uint32_t>(c.id), &size, &data), 0);
         Bytes expected(size, 0);
-        std::memcpy(expected.data(), input.data(), std::min(size, c.length));
+        std::copy_n(input.begin(), std::min(size, c.length), expected.begin());
         EXPECT_EQ(Bytes(data, data + size), expected) << c.id << " with " << c.length;
     }
     EXPECT_EQ(bridge->setPropertyWideString(3, L"AB\u0143"), 2);

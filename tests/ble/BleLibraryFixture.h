@@ -173,7 +173,17 @@ struct BleLibraryFixture : ::testing::Test {
                                      hostCallbacks::enqueue, hostCallbacks::unexpected,
                                      hostCallbacks::unexpected, hostCallbacks::execute,
                                      hostCallbacks::unexpected);
+        keepInstance(record->api);
         return record->api;
+    }
+
+    // A library instance lives as long as the process; the tests keep every handle, as the
+    // core SDK keeps its own.
+    static void keepInstance(void* handle) {
+        static std::vector<void*>* kept = new std::vector<void*>();
+        if (handle != nullptr) {
+            kept->push_back(handle);
+        }
     }
 
     static iotBtWindows::BleContext* contextOf(void* handle) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "FakeBleWorld.h"
 #include "blebridge/core/BleContext.h"
@@ -40,6 +41,13 @@ using iotSdk::Task;
 constexpr uint64_t kFirst = 0x0000C0FFEE000001ULL;
 constexpr uint64_t kSecond = 0x0000C0FFEE000002ULL;
 
+// Library instances live as long as the process; the core's records of them go with each
+// test's SDK, so the tests keep them.
+std::vector<void*>& keptInstances() {
+    static std::vector<void*>* kept = new std::vector<void*>();
+    return *kept;
+}
+
 struct CoreSdkTest : ::testing::Test {
     fakeBleWorld::World& world = fakeBleWorld::World::instance();
     iotSdk::SdkContext* context = nullptr;
@@ -61,10 +69,15 @@ struct CoreSdkTest : ::testing::Test {
         ASSERT_EQ(link->open(), 0);
         ASSERT_NE(context->bleApi, nullptr);
         library = static_cast<iotBtWindows::BleManager*>(context->bleApi)->context;
+        keptInstances().push_back(context->bleApi);
         context->bleAddProduct(context->bleApi, 7, 3, "KV-");
     }
 
     void TearDown() override {
+        // The library instance outlives the core's; its discovery must not report to it.
+        if (library != nullptr) {
+            library->bleManager->stopScan();
+        }
         iotSdk::SdkFactory::release(context);
         iotSdk::win::setLibraryDirectory("");
     }
