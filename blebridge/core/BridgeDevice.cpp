@@ -1,0 +1,200 @@
+#include "blebridge/core/BridgeDevice.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "blebridge/core/BleContext.h"
+#include "blebridge/core/BleLogger.h"
+#include "blebridge/core/BleManager.h"
+#include "blebridge/core/LiveBridges.h"
+#include "blebridge/core/OpCodes.h"
+
+namespace iotBtWindows {
+
+namespace {
+
+constexpr int32_t kFirstPropertyId = 2;
+constexpr uint8_t kRadioTransmit = 0x04;
+constexpr uint8_t kPoll = 0x05;
+constexpr uint8_t kFirstPacketMark = 0x21;
+constexpr uint8_t kSecondPacketMark = 0x22;
+constexpr uint8_t kRadioMark = 0xAA;
+constexpr uint8_t kDirectionOneUnit = 0x00;
+constexpr uint8_t kDirectionAllUnits = 0x20;
+constexpr uint8_t kBridgeDirectionOneUnit = 0xFA;
+constexpr uint8_t kBridgeDirectionAllUnits = 0xF7;
+constexpr size_t kPacketSize = 20;
+// A radio frame this long or longer travels as two packets.
+constexpr size_t kSplitFrom = 20;
+// Frame bytes the first packet carries (data[2] to data[17]) and the second (data[18] on).
+constexpr size_t kFirstPayload = 16;
+constexpr size_t kSecondPayload = 18;
+constexpr size_t kSplitCapacity = 2 + kFirstPayload + kSecondPayload;
+constexpr int kPacketPauseMs = 25;
+constexpr int kPollPauseMs = 5;
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+uint8_t bridgeDirection(uint8_t direction) {
+    switch (direction) {
+    case kDirectionOneUnit:
+        return kBridgeDirectionOneUnit;
+    case kDirectionAllUnits:
+        return kBridgeDirectionAllUnits;
+    default:
+        return direction;
+    }
+}
+
+} // namespace
+
+BridgeDevice::BridgeDevice(BleContext* context)
+    : context(context), properties{&matchedProduct, &name, &addressBytes},
+      delegate(std::make_shared<BridgeDelegate>(context)) {
+    LiveBridges::add(this);
+}
+
+BridgeDevice::~BridgeDevice() { LiveBridges::remove(this); }
+
+int32_t BridgeDevice::getProperty(int32_t id, size_t* size, uint8_t** data) {
+    const int32_t index = id - kFirstPropertyId;
+    if (index < 0 || index >= 3) {
+        return OpStatusUnsupported;
+    }
+    iotSdk::ArrayBuffering<uint8_t>* buffer = properties[index];
+    if (size != nullptr) {
+        *size = buffer->size();
+    }
+    if (data != nullptr) {
+        *data = buffer->data();
+    }
+    return OpStatusOk;
+}
+
+bool BridgeDevice::isDeviceReady() {
+    return state() == static_cast<int32_t>(BridgeConnectionState::DeviceReady);
+}
+
+int32_t BridgeDevice::setPropertyU64(int32_t id, uint64_t value) {
+    uint8_t bytes[8];
+    for (size_t i = 0; i < sizeof(bytes); ++i) {
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+    return setPropertyBytes(id, sizeof(bytes), bytes);
+}
+
+int32_t BridgeDevice::setPropertyWideString(int32_t id, const std::wstring& value) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(value.size());
+    for (wchar_t c : value) {
+        bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+    }
+    return setPropertyBytes(id, bytes.size(), bytes.data());
+}
+
+int32_t BridgeDevice::setPropertyString(int32_t id, const std::string& value) {
+    return setPropertyBytes(id, value.size(), reinterpret_cast<const uint8_t*>(value.data()));
+}
+
+int32_t BridgeDevice::setPropertyBytes(int32_t id, size_t length, const uint8_t* bytes) {
+    const int32_t index = id - kFirstPropertyId;
+    if (index < 0 || index >= 3) {
+        return OpStatusUnsupported;
+    }
+    iotSdk::ArrayBuffering<uint8_t>* buffer = properties[index];
+    const size_t capacity = buffer->size();
+    const size_t copied = bytes != nullptr ? (length < capacity ? length : capacity) : 0;
+    uint8_t* target = buffer->data();
+    if (copied > 0) {
+        std::memcpy(target, bytes, copied);
+    }
+    std::memset(target + copied, 0, capacity - copied);
+    return length == capacity ? OpStatusOk : OpStatusSizeDiffers;
+}
+
+int32_t BridgeDevice::write(size_t length, const uint8_t* data) {
+    if (state() != static_cast<int32_t>(BridgeConnectionState::Connected)) {
+        connect(); // the frame is dropped
+        return 0;
+    }
+    if (data == nullptr || length == 0) {
+        return 0;
+    }
+    if (length < kSplitFrom || data[0] != kRadioTransmit) {
+        writeRaw(length, data);
+        return 0;
+    }
+    if (length > kSplitCapacity) {
+        // Two packets would cut it short; a partial radio frame must not reach the units.
+        BleLogger::log("Radio frame of " + std::to_string(length) +
+                       " bytes not sent: " + "longer than the " + std::to_string(kSplitCapacity) +
+                       " bytes two packets carry");
+        return 0;
+    }
+    const uint8_t sequence = context->bleManager->sequence;
+    uint8_t first[kPacketSize] = {kFirstPacketMark, sequence, kRadioMark, bridgeDirection(data[1])};
+    std::memcpy(first + 4, data + 2, kFirstPayload);
+    uint8_t second[kPacketSize] = {kSecondPacketMark, sequence};
+    std::memcpy(second + 2, data + 2 + kFirstPayload, length - 2 - kFirstPayload);
+    pause(kPacketPauseMs);
+    writeRaw(kPacketSize, first);
+    pause(kPacketPauseMs);
+    writeRaw(kPacketSize, second);
+    pause(kPacketPauseMs);
+    context->bleManager->sequence = static_cast<uint8_t>(sequence + 1);
+    return 0;
+}
+
+int32_t BridgeDevice::writeAndListen(size_t length, const uint8_t* data) {
+    if (state() == static_cast<int32_t>(BridgeConnectionState::Connected) && data != nullptr &&
+        length > 0) {
+        writeRaw(length, data);
+    }
+    if (state() != static_cast<int32_t>(BridgeConnectionState::Connected)) {
+        connect();
+        return 0;
+    }
+    pause(kPollPauseMs);
+    const uint8_t poll = kPoll;
+    writeRaw(1, &poll);
+    return 0;
+}
+
+int32_t BridgeDevice::writeRaw(size_t length, const uint8_t* data) {
+    ble::GattCharacteristicPtr characteristic = delegate->writeCharacteristic();
+    if (characteristic == nullptr) {
+        return 0;
+    }
+    try {
+        ble::Buffer buffer(data, data + length);
+        auto operation =
+            characteristic->writeValueAsync(buffer, ble::GattWriteOption::WriteWithoutResponse);
+        operation->then([this](ble::AsyncOperation<ble::GattCommunicationStatus>& completed) {
+            onWriteCompleted(completed);
+        });
+        operation->wait();
+    } catch (...) {
+        connect();
+    }
+    return 0;
+}
+
+void BridgeDevice::onWriteCompleted(ble::AsyncOperation<ble::GattCommunicationStatus>& operation) {
+    bool failed = true;
+    try {
+        failed = operation.getResults() != ble::GattCommunicationStatus::Success;
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        try {
+            connect();
+        } catch (...) {
+            // The reconnection's own failure leaves its state; the write's waiter goes on.
+        }
+    }
+}
+
+} // namespace iotBtWindows

@@ -1,0 +1,139 @@
+#include "blebridge/core/OpHandlerRxTx.h"
+
+#include <chrono>
+#include <thread>
+
+#include "blebridge/core/BleContext.h"
+#include "blebridge/core/BleManager.h"
+#include "blebridge/core/BridgeDevice.h"
+#include "blebridge/core/LiveBridges.h"
+#include "blebridge/core/OpCodes.h"
+#include "blebridge/core/OpTaskInit.h"
+#include "blebridge/core/OpTaskInsert.h"
+#include "blebridge/core/OpTaskScan.h"
+#include "blebridge/core/OpTaskStatus.h"
+#include "blebridge/core/OpThreadRxTx.h"
+
+namespace iotBtWindows {
+
+namespace {
+
+// Each half of the pause around a change of the current bridge, and of a restart.
+constexpr int kSettleMs = 500;
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+} // namespace
+
+void OpHandlerRxTx::onUnroutedTask(OpTask&) {}
+
+void OpHandlerRxTx::onBridgeFound(OpTaskInsert& task) {
+    // Only an object that discovery of this instance made is taken.
+    BridgeDevice* bridge = LiveBridges::find(task.data, context);
+    if (bridge == nullptr) {
+        return;
+    }
+    auto registered = context->bridges.find(bridge->address);
+    if (registered != context->bridges.end()) {
+        // The same advertiser again: the first object stays, later ones go. An object the
+        // host was ever given stays too, since its bridge record points at it.
+        if (registered->second != bridge && !bridge->registered) {
+            delete bridge;
+        }
+        return;
+    }
+    bridge->registered = true;
+    context->bridges.emplace(bridge->address, bridge);
+    // The host answers with SetHostId nested in this call.
+    context->threadRxTx->execute(
+        OpTaskInsert(code(InsertKind::BridgeRegistered), bridge, 0, nullptr));
+}
+
+void OpHandlerRxTx::onConnectRequest(OpTaskScan& task) {
+    BridgeDevice* owner = task.owner;
+    if (owner == nullptr) {
+        return;
+    }
+    pause(kSettleMs);
+    if (context->currentBridge == nullptr) {
+        context->bleManager->stopScan();
+    } else if (context->currentBridge != owner) {
+        context->currentBridge->disconnect();
+    }
+    context->currentBridge = owner;
+    pause(kSettleMs);
+    if (owner->isDeviceReady()) {
+        context->threadRxTx->execute(OpTaskScan(code(ScanStep::DeviceReady), nullptr, 0, owner));
+    } else {
+        owner->connect();
+    }
+}
+
+void OpHandlerRxTx::onDeviceReady(OpTaskScan& task) {
+    BridgeDevice* owner = task.owner;
+    if (owner == nullptr) {
+        return;
+    }
+    switch (static_cast<BridgeConnectionState>(owner->state())) {
+    case BridgeConnectionState::Connected:
+        context->threadRxTx->execute(
+            OpTaskScan(code(ScanStep::BridgeConnected), nullptr, 0, owner));
+        break;
+    case BridgeConnectionState::DeviceReady:
+        owner->discoverServices();
+        break;
+    default:
+        break;
+    }
+}
+
+void OpHandlerRxTx::onRestartScan() {
+    pause(kSettleMs);
+    if (context->currentBridge != nullptr) {
+        context->currentBridge->disconnect();
+    } else {
+        context->bleManager->stopScan();
+    }
+    context->currentBridge = nullptr;
+    pause(kSettleMs);
+    // The objects stay: the host's bridge records keep pointing at them.
+    context->bridges.clear();
+    context->bleManager->startScan();
+}
+
+void OpHandlerRxTx::onDisconnect(OpTaskInit& task) {
+    BridgeDevice* owner = task.owner;
+    if (owner == nullptr) {
+        return;
+    }
+    owner->disconnect();
+    if (owner == context->currentBridge) {
+        context->currentBridge = nullptr;
+    }
+}
+
+void OpHandlerRxTx::onSetHostId(OpTaskInsert& task) {
+    if (task.owner != nullptr) {
+        task.owner->hostId = static_cast<int64_t>(reinterpret_cast<intptr_t>(task.data));
+    }
+}
+
+void OpHandlerRxTx::onDiscoveryDone(OpTaskScan& task) {
+    if (task.owner != nullptr) {
+        task.owner->finishConnection();
+    }
+}
+
+void OpHandlerRxTx::onStatusRequest(OpTaskStatus&) {}
+
+int32_t OpHandlerRxTx::write(BridgeDevice* bridge, size_t length, const uint8_t* data) {
+    return bridge != nullptr ? bridge->write(length, data) : 0;
+}
+
+int32_t OpHandlerRxTx::write(const void*) { return 0; }
+
+int32_t OpHandlerRxTx::writeAndListen(BridgeDevice* bridge, size_t length, const uint8_t* data) {
+    return bridge != nullptr ? bridge->writeAndListen(length, data) : 0;
+}
+
+} // namespace iotBtWindows

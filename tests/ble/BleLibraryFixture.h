@@ -1,0 +1,250 @@
+#pragma once
+
+// The test bridge library loaded by file name, one fresh instance per test, with callbacks
+// that record what the library sends to its host.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FakeBleWorld.h"
+#include "blebridge/core/BleContext.h"
+#include "blebridge/core/BleManager.h"
+#include "blebridge/core/BridgeDevice.h"
+#include "blebridge/core/Platform.h"
+#include "korvane/kvIotBle.h"
+#include "sdk/SdkVersion.h"
+
+namespace bleTest {
+
+using Bytes = std::vector<uint8_t>;
+
+// One task or decode the library sent to its host.
+struct HostCall {
+    enum Kind { Enqueue, Execute, Decode } kind = Enqueue;
+    int32_t type = 0;
+    int32_t subtype = 0;
+    int64_t a = 0;
+    int64_t b = 0;
+    int64_t c = 0;
+    int64_t d = 0;
+    Bytes bytes;
+    std::thread::id thread;
+};
+
+// What the host side received, shared with the library's threads.
+struct HostRecord {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<HostCall> calls;
+    // The instance these callbacks serve, and the next host record an executed Insert 3 is
+    // answered with (SetHostId, nested, as the core SDK does).
+    void* api = nullptr;
+    int64_t nextHostId = 0x5000;
+
+    void add(HostCall call) {
+        std::lock_guard<std::mutex> lock(mutex);
+        call.thread = std::this_thread::get_id();
+        calls.push_back(std::move(call));
+        changed.notify_all();
+    }
+    std::vector<HostCall> snapshot() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+    // Waits (bounded) until a call of the kind and type/subtype has arrived; the first such.
+    bool waitFor(HostCall::Kind kind, int32_t type, int32_t subtype, HostCall* found = nullptr) {
+        std::unique_lock<std::mutex> lock(mutex);
+        auto match = [&] {
+            for (const HostCall& call : calls) {
+                if (call.kind == kind && call.type == type && call.subtype == subtype) {
+                    if (found != nullptr) {
+                        *found = call;
+                    }
+                    return true;
+                }
+            }
+            return false;
+        };
+        return changed.wait_for(lock, std::chrono::seconds(10), match);
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.clear();
+    }
+};
+
+// The library's exports, bound by name.
+struct BleLibrary {
+    KvIotBleFactoryApiFn factoryApi = nullptr;
+    KvIotBleFreeApiFn freeApi = nullptr;
+    KvIotBleAddProductFn addProduct = nullptr;
+    KvIotBleExecuteTaskFn executeCoreTask = nullptr;
+    KvIotBleExecuteTaskFn executeRxTxTask = nullptr;
+    KvIotBleExecuteTaskFn executeUiTask = nullptr;
+    KvIotBleWriteFn write = nullptr;
+    KvIotBleWriteFn writeAndListen = nullptr;
+    KvIotBleBridgeGetFn bridgeGet = nullptr;
+
+    static const BleLibrary& instance() {
+        static BleLibrary library = load();
+        return library;
+    }
+
+private:
+    template <typename Fn>
+    static void bind(void* handle, const char* name, Fn* fn) {
+        *fn = reinterpret_cast<Fn>(dlsym(handle, name));
+    }
+    static BleLibrary load() {
+        BleLibrary library;
+        const std::string path =
+            std::string(KV_TEST_BLE_DIR) + "/KorvaneSoftwareBleWin10-" + iotSdk::kSdkVersion + ".dll";
+        void* handle = dlopen(path.c_str(), RTLD_NOW);
+        if (handle == nullptr) {
+            ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
+            return library;
+        }
+        bind(handle, "kvIotBle_factoryApi", &library.factoryApi);
+        bind(handle, "kvIotBle_freeApi", &library.freeApi);
+        bind(handle, "kvIotBle_bleAddProdut", &library.addProduct);
+        bind(handle, "kvIotBle_executeCoreTask", &library.executeCoreTask);
+        bind(handle, "kvIotBle_executeRxTxTask", &library.executeRxTxTask);
+        bind(handle, "kvIotBle_executeUiTask", &library.executeUiTask);
+        bind(handle, "kvIotBle_write", &library.write);
+        bind(handle, "kvIotBle_writeAndListen", &library.writeAndListen);
+        bind(handle, "kv_BleBridgeDevice_get", &library.bridgeGet);
+        return library;
+    }
+};
+
+namespace hostCallbacks {
+
+inline int32_t enqueue(void* host, int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c,
+                       int64_t d) {
+    static_cast<HostRecord*>(host)->add(
+        HostCall{HostCall::Enqueue, type, subtype, a, b, c, d, {}, {}});
+    return 0;
+}
+
+inline int32_t execute(void* host, int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c,
+                       int64_t d);
+
+inline int32_t decode(void* host, size_t length, const uint8_t* bytes) {
+    HostCall call;
+    call.kind = HostCall::Decode;
+    call.a = static_cast<int64_t>(length);
+    call.bytes.assign(bytes, bytes + length);
+    static_cast<HostRecord*>(host)->add(std::move(call));
+    return 0;
+}
+
+// Never called by the library; they make a call visible as a test failure.
+inline int32_t unexpected(void*, int32_t type, int32_t subtype, int64_t, int64_t, int64_t,
+                          int64_t) {
+    ADD_FAILURE() << "unexpected host callback for task " << type << "/" << subtype;
+    return 0;
+}
+
+} // namespace hostCallbacks
+
+// One library instance over a reset fake world.
+struct BleLibraryFixture : ::testing::Test {
+    const BleLibrary& lib = BleLibrary::instance();
+    fakeBleWorld::World& world = fakeBleWorld::World::instance();
+    HostRecord host;
+    void* api = nullptr;
+
+    void SetUp() override {
+        world.reset();
+        ASSERT_NE(lib.factoryApi, nullptr);
+        api = makeInstance(&host);
+    }
+
+    void* makeInstance(HostRecord* record) {
+        record->api = lib.factoryApi(record, hostCallbacks::decode, hostCallbacks::unexpected,
+                                     hostCallbacks::enqueue, hostCallbacks::unexpected,
+                                     hostCallbacks::unexpected, hostCallbacks::execute,
+                                     hostCallbacks::unexpected);
+        keepInstance(record->api);
+        return record->api;
+    }
+
+    // A library instance lives as long as the process; the tests keep every handle, as the
+    // core SDK keeps its own.
+    static void keepInstance(void* handle) {
+        static std::vector<void*>* kept = new std::vector<void*>();
+        if (handle != nullptr) {
+            kept->push_back(handle);
+        }
+    }
+
+    static iotBtWindows::BleContext* contextOf(void* handle) {
+        return static_cast<iotBtWindows::BleManager*>(handle)->context;
+    }
+
+    // A bridge as discovery makes it, for a device the world knows.
+    iotBtWindows::BridgeDevice* newBridge(void* handle, uint64_t address, const std::string& name) {
+        iotBtWindows::BridgeDevice* bridge = contextOf(handle)->platform->createBridgeDevice();
+        bridge->address = address;
+        const uint8_t product = 1;
+        bridge->setPropertyBytes(2, 1, &product);
+        bridge->setPropertyString(3, name);
+        bridge->setPropertyU64(4, address);
+        return bridge;
+    }
+
+    int32_t run(void* handle, int32_t kind, int32_t code, void* data, void* owner) {
+        return lib.executeRxTxTask(handle, kind, code, data, 0, owner);
+    }
+
+    // Registers the bridge (Insert 2, answered with SetHostId).
+    void registerBridge(void* handle, iotBtWindows::BridgeDevice* bridge) {
+        run(handle, 6, 2, bridge, nullptr);
+    }
+
+    // Connects a registered bridge through the backend, handing back each step as the core
+    // SDK does, until Connected.
+    void connectBridge(void* handle, HostRecord& record, iotBtWindows::BridgeDevice* bridge) {
+        record.clear();
+        bridge->connect();
+        ASSERT_TRUE(record.waitFor(HostCall::Enqueue, 7, 2));
+        run(handle, 7, 2, nullptr, bridge);
+        ASSERT_TRUE(record.waitFor(HostCall::Enqueue, 7, 3));
+        run(handle, 7, 3, nullptr, bridge);
+        ASSERT_TRUE(record.waitFor(HostCall::Enqueue, 7, 4));
+        ASSERT_EQ(bridge->state(), 4);
+        record.clear();
+    }
+};
+
+namespace hostCallbacks {
+
+inline int32_t execute(void* host, int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c,
+                       int64_t d) {
+    auto* record = static_cast<HostRecord*>(host);
+    record->add(HostCall{HostCall::Execute, type, subtype, a, b, c, d, {}, {}});
+    if (type == 6 && subtype == 3) {
+        // A bridge record for it, told to the library nested in this call.
+        int64_t id = 0;
+        {
+            std::lock_guard<std::mutex> lock(record->mutex);
+            id = record->nextHostId++;
+        }
+        BleLibrary::instance().executeRxTxTask(record->api, 6, 4, reinterpret_cast<void*>(id), 0,
+                                               reinterpret_cast<void*>(a));
+    }
+    return 0;
+}
+
+} // namespace hostCallbacks
+
+} // namespace bleTest

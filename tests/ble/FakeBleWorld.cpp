@@ -1,0 +1,406 @@
+// The fake platform layer: the layer's five factories and the objects behind them, over the
+// test world of FakeBleWorld.h. Linked into tests in place of the platform library.
+
+#include "FakeBleWorld.h"
+
+#include <atomic>
+#include <condition_variable>
+
+#include "blebridge/core/BridgeService.h"
+#include "platform/ble/support/AsyncOperationSource.h"
+#include "platform/ble/support/EventSource.h"
+
+namespace fakeBleWorld {
+
+using ble::support::EventSource;
+using ble::support::makeOperation;
+using iotBtWindows::BridgeService;
+
+namespace {
+
+// Runs the job on a layer thread and returns when it has run.
+void runOnLayer(ble::support::PlatformThreads& threads, std::function<void()> job) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    threads.post([&] {
+        job();
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+        done.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [&] { return finished; });
+}
+
+class FakeCharacteristic : public ble::GattCharacteristic {
+public:
+    FakeCharacteristic(uint64_t address, ble::Guid uuid) : address(address), uuid_(uuid) {}
+
+    ble::Guid uuid() const override { return uuid_; }
+
+    ble::AsyncOperationPtr<ble::GattCommunicationStatus>
+    writeValueAsync(const ble::Buffer& value, ble::GattWriteOption option) override {
+        World& world = World::instance();
+        GattWrite write;
+        write.address = address;
+        write.withoutResponse = option == ble::GattWriteOption::WriteWithoutResponse;
+        write.bytes = value;
+        auto status = ble::GattCommunicationStatus::Success;
+        bool raise = false;
+        world.recordWrite(GattWrite{address, write.withoutResponse, {}, {}}, &status, &raise);
+        if (raise) {
+            throw ble::PlatformError(-1, "write failed");
+        }
+        auto operation = makeOperation<ble::GattCommunicationStatus>(world.threads());
+        world.threads().post([operation, write, status]() mutable {
+            write.thread = std::this_thread::get_id();
+            World::instance().recordWrite(std::move(write), nullptr, nullptr);
+            operation->complete(status);
+        });
+        return operation;
+    }
+
+    ble::AsyncOperationPtr<ble::GattCommunicationStatus>
+    writeClientCharacteristicConfigurationDescriptorAsync(
+        ble::GattClientCharacteristicConfigurationDescriptorValue value) override {
+        World& world = World::instance();
+        auto operation = makeOperation<ble::GattCommunicationStatus>(world.threads());
+        const uint64_t target = address;
+        world.threads().post([operation, target, value] {
+            World::instance().recordDescriptorWrite(DescriptorWrite{target, value});
+            operation->complete(ble::GattCommunicationStatus::Success);
+        });
+        return operation;
+    }
+
+    ble::EventToken addValueChanged(ble::ValueChangedHandler handler) override {
+        return valueChanged.add(std::move(handler));
+    }
+    void removeValueChanged(ble::EventToken token) override { valueChanged.remove(token); }
+
+    const uint64_t address;
+    EventSource<ble::ValueChangedHandler> valueChanged;
+
+private:
+    const ble::Guid uuid_;
+};
+
+class FakeService : public ble::GattDeviceService {
+public:
+    explicit FakeService(std::vector<std::shared_ptr<FakeCharacteristic>> characteristics)
+        : characteristics(std::move(characteristics)) {}
+
+    ble::Guid uuid() const override { return BridgeService::service; }
+
+    ble::AsyncOperationPtr<ble::GattCharacteristicsResult>
+    getCharacteristicsAsync(ble::BluetoothCacheMode) override {
+        auto operation = makeOperation<ble::GattCharacteristicsResult>(World::instance().threads());
+        ble::GattCharacteristicsResult result;
+        result.status = ble::GattCommunicationStatus::Success;
+        result.characteristics.assign(characteristics.begin(), characteristics.end());
+        World::instance().threads().post([operation, result] { operation->complete(result); });
+        return operation;
+    }
+
+    std::vector<ble::GattCharacteristicPtr> getCharacteristics(const ble::Guid& uuid) override {
+        std::vector<ble::GattCharacteristicPtr> found;
+        for (const auto& characteristic : characteristics) {
+            if (characteristic->uuid() == uuid) {
+                found.push_back(characteristic);
+            }
+        }
+        return found;
+    }
+
+    const std::vector<std::shared_ptr<FakeCharacteristic>> characteristics;
+};
+
+class FakeInformation : public ble::DeviceInformation {
+public:
+    FakeInformation(std::wstring name, std::wstring id)
+        : name_(std::move(name)), id_(std::move(id)) {}
+    std::wstring name() const override { return name_; }
+    std::wstring id() const override { return id_; }
+
+private:
+    const std::wstring name_;
+    const std::wstring id_;
+};
+
+class FakeDevice : public ble::BluetoothLEDevice {
+public:
+    FakeDevice(uint64_t address, ble::DeviceInformationPtr information,
+               std::vector<ble::GattDeviceServicePtr> services)
+        : address(address), information(std::move(information)), services(std::move(services)) {}
+
+    uint64_t bluetoothAddress() const override { return address; }
+    ble::DeviceInformationPtr deviceInformation() const override { return information; }
+
+    ble::AsyncOperationPtr<ble::GattDeviceServicesResult>
+    getGattServicesAsync(ble::BluetoothCacheMode) override {
+        auto operation = makeOperation<ble::GattDeviceServicesResult>(World::instance().threads());
+        ble::GattDeviceServicesResult result;
+        result.status = ble::GattCommunicationStatus::Success;
+        result.services = services;
+        World::instance().threads().post([operation, result] { operation->complete(result); });
+        return operation;
+    }
+
+private:
+    const uint64_t address;
+    const ble::DeviceInformationPtr information;
+    const std::vector<ble::GattDeviceServicePtr> services;
+};
+
+class FakeAdvertisementWatcher : public ble::BluetoothLEAdvertisementWatcher {
+public:
+    void start() override {
+        running = true;
+        World::instance().recordWatcher(true);
+    }
+    void stop() override {
+        running = false;
+        World::instance().recordWatcher(false);
+    }
+    ble::EventToken addReceived(ble::AdvertisementReceivedHandler handler) override {
+        return received.add(std::move(handler));
+    }
+    void removeReceived(ble::EventToken token) override { received.remove(token); }
+    ble::EventToken addStopped(ble::AdvertisementWatcherStoppedHandler handler) override {
+        return stopped.add(std::move(handler));
+    }
+    void removeStopped(ble::EventToken token) override { stopped.remove(token); }
+
+    std::atomic<bool> running{false};
+    EventSource<ble::AdvertisementReceivedHandler> received;
+    EventSource<ble::AdvertisementWatcherStoppedHandler> stopped;
+};
+
+class SilentDeviceWatcher : public ble::DeviceWatcher {
+public:
+    void start() override {}
+    void stop() override {}
+    ble::EventToken addAdded(ble::DeviceAddedHandler) override { return {}; }
+    void removeAdded(ble::EventToken) override {}
+    ble::EventToken addRemoved(ble::DeviceUpdatedHandler) override { return {}; }
+    void removeRemoved(ble::EventToken) override {}
+    ble::EventToken addUpdated(ble::DeviceUpdatedHandler) override { return {}; }
+    void removeUpdated(ble::EventToken) override {}
+    ble::EventToken addEnumerationCompleted(ble::DeviceWatcherEventHandler) override { return {}; }
+    void removeEnumerationCompleted(ble::EventToken) override {}
+    ble::EventToken addStopped(ble::DeviceWatcherEventHandler) override { return {}; }
+    void removeStopped(ble::EventToken) override {}
+};
+
+} // namespace
+
+struct World::Device {
+    std::shared_ptr<FakeDevice> device;
+    std::shared_ptr<FakeCharacteristic> notifyCharacteristic;
+};
+
+World& World::instance() {
+    // Never destroyed: the layer's threads may still run at exit.
+    static World* world = new World();
+    return *world;
+}
+
+World::World() : threads_(new ble::support::PlatformThreads()) {}
+
+void World::reset() {
+    clearRecords();
+    std::lock_guard<std::mutex> lock(mutex);
+    devices.clear();
+}
+
+void World::clearRecords() {
+    std::lock_guard<std::mutex> lock(mutex);
+    writes_.clear();
+    descriptorWrites_.clear();
+    lookups = 0;
+    starts = 0;
+    stops = 0;
+    failuresLeft = 0;
+}
+
+void World::addDevice(const DeviceSetup& setup) {
+    auto entry = std::make_shared<Device>();
+    std::vector<std::shared_ptr<FakeCharacteristic>> characteristics;
+    characteristics.push_back(
+        std::make_shared<FakeCharacteristic>(setup.address, BridgeService::writeCharacteristic));
+    if (setup.hasNotifyCharacteristic) {
+        entry->notifyCharacteristic = std::make_shared<FakeCharacteristic>(
+            setup.address, BridgeService::notifyCharacteristic);
+        characteristics.push_back(entry->notifyCharacteristic);
+    }
+    std::vector<ble::GattDeviceServicePtr> services;
+    if (setup.hasService) {
+        services.push_back(std::make_shared<FakeService>(characteristics));
+    }
+    auto information = std::make_shared<FakeInformation>(
+        setup.name, L"BluetoothLE#BluetoothLE00:00:00:00:00:00-" + std::to_wstring(setup.address));
+    entry->device = std::make_shared<FakeDevice>(setup.address, information, services);
+    std::lock_guard<std::mutex> lock(mutex);
+    devices.push_back(entry);
+}
+
+std::shared_ptr<World::Device> World::device(uint64_t address) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& entry : devices) {
+        if (entry->device->bluetoothAddress() == address) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+void World::advertise(uint64_t address, const std::vector<std::string>& names) {
+    ble::BluetoothLEAdvertisementReceivedEventArgs args;
+    args.bluetoothAddress = address;
+    for (const std::string& name : names) {
+        args.advertisement.dataSections.push_back(
+            ble::BluetoothLEAdvertisementDataSection{0x09, ble::Buffer(name.begin(), name.end())});
+    }
+    // A section of another type comes first, as in real advertisements.
+    args.advertisement.dataSections.insert(args.advertisement.dataSections.begin(),
+                                           ble::BluetoothLEAdvertisementDataSection{0x01, {0x06}});
+    std::vector<std::shared_ptr<FakeAdvertisementWatcher>> running;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& weak : watchers) {
+            if (auto watcher = std::static_pointer_cast<FakeAdvertisementWatcher>(weak.lock())) {
+                if (watcher->running) {
+                    running.push_back(watcher);
+                }
+            }
+        }
+    }
+    runOnLayer(*threads_, [&] {
+        for (const auto& watcher : running) {
+            watcher->received.raise(*watcher, args);
+        }
+    });
+}
+
+void World::notify(uint64_t address, const ble::Buffer& value) {
+    std::shared_ptr<Device> entry = device(address);
+    if (entry == nullptr || entry->notifyCharacteristic == nullptr) {
+        return;
+    }
+    runOnLayer(*threads_, [&] {
+        entry->notifyCharacteristic->valueChanged.raise(*entry->notifyCharacteristic,
+                                                        ble::GattValueChangedEventArgs{value});
+    });
+}
+
+void World::failWrites(int count, const ble::GattCommunicationStatus* status) {
+    std::lock_guard<std::mutex> lock(mutex);
+    failuresLeft = count;
+    failByError = status == nullptr;
+    failStatus = status != nullptr ? *status : ble::GattCommunicationStatus::Success;
+}
+
+// Called twice per write: at the start (status and raise set, the write's failure decided) and
+// on completion (the write recorded).
+void World::recordWrite(GattWrite write, ble::GattCommunicationStatus* status, bool* raise) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (status == nullptr) {
+        writes_.push_back(std::move(write));
+        return;
+    }
+    if (failuresLeft > 0) {
+        --failuresLeft;
+        *raise = failByError;
+        *status = failStatus;
+    }
+}
+
+void World::recordDescriptorWrite(DescriptorWrite write) {
+    std::lock_guard<std::mutex> lock(mutex);
+    descriptorWrites_.push_back(write);
+}
+
+void World::recordLookup() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++lookups;
+}
+
+void World::recordWatcher(bool start) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++(start ? starts : stops);
+}
+
+void World::addWatcher(std::weak_ptr<ble::BluetoothLEAdvertisementWatcher> watcher) {
+    std::lock_guard<std::mutex> lock(mutex);
+    watchers.push_back(std::move(watcher));
+}
+
+std::vector<GattWrite> World::writes() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return writes_;
+}
+
+std::vector<DescriptorWrite> World::descriptorWrites() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return descriptorWrites_;
+}
+
+int World::deviceLookups() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return lookups;
+}
+
+int World::watcherStarts() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return starts;
+}
+
+int World::watcherStops() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return stops;
+}
+
+int World::valueChangedSubscribers(uint64_t address) const {
+    std::shared_ptr<Device> entry = device(address);
+    return entry != nullptr && entry->notifyCharacteristic != nullptr &&
+                   !entry->notifyCharacteristic->valueChanged.empty()
+               ? 1
+               : 0;
+}
+
+} // namespace fakeBleWorld
+
+namespace iotBtWindows::ble {
+
+using fakeBleWorld::World;
+
+std::shared_ptr<BluetoothLEAdvertisementWatcher> BluetoothLEAdvertisementWatcher::create() {
+    auto watcher = std::make_shared<fakeBleWorld::FakeAdvertisementWatcher>();
+    World::instance().addWatcher(watcher);
+    return watcher;
+}
+
+AsyncOperationPtr<BluetoothLEDevicePtr>
+BluetoothLEDevice::fromBluetoothAddressAsync(uint64_t address) {
+    World& world = World::instance();
+    world.recordLookup();
+    auto operation = support::makeOperation<BluetoothLEDevicePtr>(world.threads());
+    world.threads().post([operation, address] {
+        auto entry = World::instance().device(address);
+        operation->complete(entry != nullptr ? BluetoothLEDevicePtr(entry->device) : nullptr);
+    });
+    return operation;
+}
+
+AsyncOperationPtr<GattDeviceServicePtr> GattDeviceService::fromIdAsync(const std::wstring&) {
+    return support::completedOperation<GattDeviceServicePtr>(World::instance().threads(), nullptr);
+}
+
+std::wstring GattDeviceService::getDeviceSelectorFromUuid(const Guid&) { return L"fake"; }
+
+std::shared_ptr<DeviceWatcher> DeviceInformation::createWatcher(const std::wstring&) {
+    return std::make_shared<fakeBleWorld::SilentDeviceWatcher>();
+}
+
+} // namespace iotBtWindows::ble
