@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/ItemSize.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskConfigWrite.h"
+#include "sdk/base/TaskInit.h"
+#include "sdk/base/TaskInsert.h"
+#include "sdk/base/TaskScan.h"
+#include "sdk/base/TaskStatus.h"
+#include "sdk/base/TaskTrigger.h"
 #include "sdk/model/DataAccessor.h"
-#include "sdk/model/ItemSize.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskConfigWrite.h"
-#include "sdk/runtime/TaskInit.h"
-#include "sdk/runtime/TaskInsert.h"
-#include "sdk/runtime/TaskScan.h"
-#include "sdk/runtime/TaskStatus.h"
-#include "sdk/runtime/TaskTrigger.h"
 
 namespace iotSdk::SdkHostCalls {
 

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
 #include "sdk/api/SdkPlatformJavaWindows.h"
+#include "sdk/base/SdkBytes.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/SdkFlashUnitSecondGeneration.h"
 
@@ -52,24 +53,8 @@ SdkFlashUnit* SdkTools::createFlashUnit(uint8_t address0, uint8_t address1, uint
 
 SdkPlatform* SdkTools::createPlatform() { return new SdkPlatformJavaWindows(context); }
 
-bool SdkTools::isAllZero(size_t count, const uint8_t* bytes) {
-    for (size_t i = 0; i < count; ++i) {
-        if (bytes[i] != 0) {
-            return false;
-        }
-    }
-    return true;
-}
+bool SdkTools::isAllZero(size_t count, const uint8_t* bytes) { return bytesAllZero(count, bytes); }
 
-std::string SdkTools::toHex(size_t count, const uint8_t* bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 0x0F]);
-    }
-    return text;
-}
+std::string SdkTools::toHex(size_t count, const uint8_t* bytes) { return bytesToHex(count, bytes); }
 
 } // namespace iotSdk

@@ -6,15 +6,20 @@
 #include <iterator>
 #include <mutex>
 
-#include "sdk/api/HostEvent.h"
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkStatus.h"
 #include "sdk/api/SdkTools.h"
-#include "sdk/api/SdkUIThread.h"
+#include "sdk/base/HostEvent.h"
+#include "sdk/base/ItemSize.h"
+#include "sdk/base/ProductRecord.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/SdkUIThread.h"
+#include "sdk/base/TaskCodes.h"
+#include "sdk/base/TaskConfigUpdate.h"
+#include "sdk/base/TaskConfigValidate.h"
+#include "sdk/base/TaskInit.h"
 #include "sdk/model/DataAccessorBuffer.h"
 #include "sdk/model/DataAccessorProperty.h"
-#include "sdk/model/ItemSize.h"
 #include "sdk/model/SlotAddress.h"
 #include "sdk/model/SlotAudio.h"
 #include "sdk/model/SlotAutoOff.h"
@@ -34,12 +39,7 @@
 #include "sdk/model/SlotSummary.h"
 #include "sdk/model/SlotTarvexStatus.h"
 #include "sdk/model/SlotUnitStandby.h"
-#include "sdk/protocol/ProductRecord.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/TaskCodes.h"
-#include "sdk/runtime/TaskConfigUpdate.h"
-#include "sdk/runtime/TaskConfigValidate.h"
-#include "sdk/runtime/TaskInit.h"
 
 namespace iotSdk {
 

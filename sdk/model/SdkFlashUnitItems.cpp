@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkStatus.h"
 #include "sdk/api/SdkTools.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkStatus.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
-#include "sdk/protocol/ModuleOption.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 
 namespace iotSdk {

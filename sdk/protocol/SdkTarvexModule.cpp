@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkPlatform.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkPlatform.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 

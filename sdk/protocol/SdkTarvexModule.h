@@ -7,11 +7,11 @@
 #include <map>
 #include <mutex>
 
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/ProductRecord.h"
+#include "sdk/base/SdkClock.h"
 #include "sdk/model/DataAccessor.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/ProductRecord.h"
 #include "sdk/protocol/TarvexProtocol0.h"
-#include "sdk/runtime/SdkClock.h"
 
 namespace iotSdk {
 

@@ -9,18 +9,18 @@
 #include <initializer_list>
 #include <string>
 
-#include "sdk/api/HostEvent.h"
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkStatus.h"
 #include "sdk/api/SdkTools.h"
-#include "sdk/api/SdkUIThread.h"
+#include "sdk/base/HostEvent.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/SdkUIThread.h"
+#include "sdk/base/Task.h"
+#include "sdk/base/TaskConfigUpdate.h"
+#include "sdk/base/TaskInit.h"
 #include "sdk/model/SdkFlashUnit.h"
-#include "sdk/protocol/ModuleOption.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/Task.h"
-#include "sdk/runtime/TaskConfigUpdate.h"
-#include "sdk/runtime/TaskInit.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 

@@ -1,6 +1,7 @@
 #include "sdk/runtime/SdkRxTxConfigHandlerReceive.h"
 
-#include "sdk/api/SdkContext.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/TaskConfig.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
 #include "sdk/model/SlotAddress.h"
@@ -23,7 +24,6 @@
 #include "sdk/model/SlotTarvexStatus.h"
 #include "sdk/model/SlotUnitStandby.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskConfig.h"
 
 namespace iotSdk {
 

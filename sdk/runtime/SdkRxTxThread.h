@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "sdk/base/SdkClock.h"
 #include "sdk/runtime/AppThread.h"
 #include "sdk/runtime/ConcurrentQueue.h"
 #include "sdk/runtime/ConcurrentQueueValidation.h"
 #include "sdk/runtime/QueuePeriodic.h"
-#include "sdk/runtime/SdkClock.h"
 
 namespace iotSdk {
 

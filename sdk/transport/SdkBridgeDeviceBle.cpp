@@ -1,9 +1,9 @@
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskScan.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskScan.h"
 
 namespace iotSdk {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "sdk/api/SdkContext.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/TaskScan.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskScan.h"
 
 namespace iotSdk {
 

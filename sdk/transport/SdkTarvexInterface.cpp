@@ -1,10 +1,10 @@
 #include "sdk/transport/SdkTarvexInterface.h"
 
 #include "platform/WinVersion.h"
-#include "sdk/api/SdkContext.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
 #include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 
 namespace iotSdk {
 

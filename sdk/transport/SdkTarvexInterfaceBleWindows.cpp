@@ -7,18 +7,18 @@
 
 #include "korvane/kvIotSdk.h"
 #include "platform/WinLibrary.h"
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkLogger.h"
-#include "sdk/api/SdkStatus.h"
-#include "sdk/protocol/ProductRecord.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
+#include "sdk/base/ProductRecord.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkLogger.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskInit.h"
+#include "sdk/base/TaskStatus.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskInit.h"
-#include "sdk/runtime/TaskStatus.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/SdkBridgeDevice.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 
 namespace iotSdk {
 

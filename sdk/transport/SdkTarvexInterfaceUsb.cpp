@@ -7,17 +7,17 @@
 #include <string>
 #include <thread>
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkLogger.h"
-#include "sdk/api/SdkPlatform.h"
-#include "sdk/api/SdkStatus.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkLogger.h"
+#include "sdk/base/SdkPlatform.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskConfigReceive.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskConfigReceive.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/UsbBridgeIds.h"
 
 namespace iotSdk {

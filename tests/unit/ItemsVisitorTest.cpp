@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "korvane/kvIotSdk.h"
+#include "sdk/base/TaskConfigUpdate.h"
+#include "sdk/base/TaskConfigValidate.h"
+#include "sdk/base/TaskConfigWrite.h"
 #include "sdk/model/SlotLock.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerRead.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerReceive.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerSend.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerValidate.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerWrite.h"
-#include "sdk/runtime/TaskConfigUpdate.h"
-#include "sdk/runtime/TaskConfigValidate.h"
-#include "sdk/runtime/TaskConfigWrite.h"
 #include "unit/ItemsFixture.h"
 
 namespace iotSdk::itemsTest {

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "sdk/runtime/TimingTable.h"
+#include "sdk/base/TimingTable.h"
 
 namespace iotSdk {
 
