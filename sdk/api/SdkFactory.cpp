@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "sdk/api/SdkBleHostCallbacks.h"
 #include "sdk/api/SdkCoreTaskHandler.h"
 #include "sdk/api/SdkCoreThread.h"
 #include "sdk/api/SdkTools.h"
@@ -22,6 +23,7 @@
 #include "sdk/runtime/SdkRxTxConfigHandlerWrite.h"
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
 #include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/transport/SdkBleLibrary.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 
 namespace iotSdk {
@@ -30,6 +32,7 @@ SdkContext* SdkFactory::begin() {
     auto* context = new SdkContext();
     context->tools = new SdkTools(context);
     context->logger = new SdkLogger(context);
+    context->bleLibrary = new SdkBleLibrary(context, SdkBleHostCallbacks::callbacks());
     context->tools->setFlags(static_cast<uint32_t>(FlagBufferedUnits));
     context->platform = context->tools->createPlatform();
     return context;
@@ -89,6 +92,7 @@ void SdkFactory::release(SdkContext* context) {
     delete context->uiConfigHandler;
     delete context->platform;
     delete context->logger;
+    delete context->bleLibrary;
     delete context->tools;
     delete context;
 }

@@ -25,25 +25,9 @@ class SdkUITaskHandler;
 class SdkUIConfigHandler;
 class SdkPlatform;
 class SdkTools;
+class SdkBleLibrary;
 class SdkBridgeDevice;
 class SdkFlashUnit;
-
-// Entry points of a loaded BLE bridge library.
-using BleTaskEntry = int32_t (*)(uint64_t handle, int32_t type, int32_t subtype, int64_t a,
-                                 int64_t b, int64_t c, int64_t d);
-using BleDecodeEntry = int32_t (*)(uint64_t handle, size_t length, const uint8_t* bytes);
-using BleFactoryEntry = void* (*)(uint64_t hostHandle, BleDecodeEntry decode,
-                                  BleTaskEntry enqueueCoreTask, BleTaskEntry enqueueRxTxTask,
-                                  BleTaskEntry enqueueUiTask, BleTaskEntry executeCoreTask,
-                                  BleTaskEntry executeRxTxTask, BleTaskEntry executeUiTask);
-using BleWriteEntry = int32_t (*)(void* bridge, size_t length, const uint8_t* bytes);
-using BleFreeEntry = void (*)(void* api);
-using BleLibraryTaskEntry = int32_t (*)(void* api, int32_t type, int32_t subtype, int64_t a,
-                                        int64_t b, int64_t c, int64_t d);
-using BleAddProductEntry = int32_t (*)(void* api, int32_t productId, size_t length,
-                                       const char* name);
-using BleBridgeGetEntry = int32_t (*)(void* bridge, uint32_t propertyId, size_t* size,
-                                      uint8_t** data);
 
 // Context flag: units store their items in a DataAccessorBuffer with change reports.
 constexpr uint64_t FlagBufferedUnits = 4;
@@ -68,16 +52,8 @@ struct SdkContext {
     SdkTools* tools = nullptr;
     uint64_t flags = 0;
 
-    void* bleApi = nullptr;
-    BleFactoryEntry bleFactoryApi = nullptr;
-    BleWriteEntry bleWrite = nullptr;
-    BleWriteEntry bleWriteAndListen = nullptr;
-    BleFreeEntry bleFreeApi = nullptr;
-    BleLibraryTaskEntry bleExecuteCoreTask = nullptr;
-    BleLibraryTaskEntry bleExecuteRxTxTask = nullptr;
-    BleLibraryTaskEntry bleExecuteUiTask = nullptr;
-    BleAddProductEntry bleAddProduct = nullptr;
-    BleBridgeGetEntry bleBridgeDeviceGet = nullptr;
+    // The BLE bridge library, bound when the BLE link opens.
+    SdkBleLibrary* bleLibrary = nullptr;
 
     std::map<uint64_t, SdkBridgeDevice*> bleBridges;
     std::map<std::wstring, SdkBridgeDevice*> usbBridges;

@@ -22,6 +22,7 @@
 #include "sdk/runtime/SdkRxTxConfigHandlerWrite.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/BridgeProperty.h"
+#include "sdk/transport/SdkBleLibrary.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 
@@ -42,14 +43,18 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 // ---- Bridge registration ----
 
+void SdkRxTxTaskHandler::toBleLibrary(Task* task) {
+    if (context->bleLibrary != nullptr) {
+        context->bleLibrary->executeTask(SdkBleLibrary::TaskEntry::RxTx, task);
+    }
+}
+
 void SdkRxTxTaskHandler::handleInsert(Task* task) {
     switch (static_cast<InsertKind>(task->subtype)) {
     case InsertKind::BridgeFound:
         // Back to the library, which registers a new address and answers with
         // BridgeRegistered nested inside this call.
-        if (context->rxTxThread != nullptr) {
-            context->rxTxThread->bleExecuteRxTxTask(task);
-        }
+        toBleLibrary(task);
         break;
     case InsertKind::BridgeRegistered:
         bridgeRegistered(task);
@@ -78,9 +83,7 @@ void SdkRxTxTaskHandler::bridgeRegistered(Task* task) {
     }
     const int64_t handle = Task::fromPointer(bridge);
     TaskInsert hostId(code(InsertKind::SetHostId), handle, 0, handle, 0);
-    if (context->rxTxThread != nullptr) {
-        context->rxTxThread->bleExecuteRxTxTask(&hostId);
-    }
+    toBleLibrary(&hostId);
     TaskInsert available(code(InsertKind::BridgeAvailable), handle, kLinkTypeBle, 0, 0);
     postTaskToHost(context, &available);
 }
@@ -220,11 +223,11 @@ void SdkRxTxTaskHandler::handleScan(Task* task) {
         break;
     }
     case ScanStep::DeviceReady:
-        thread->bleExecuteRxTxTask(task);
+        toBleLibrary(task);
         pause(kBridgePauseMs);
         break;
     case ScanStep::DiscoveryDone:
-        thread->bleExecuteRxTxTask(task);
+        toBleLibrary(task);
         break;
     case ScanStep::BridgeConnected:
         bridgeConnected();

@@ -237,36 +237,6 @@ bool SdkRxTxThread::completeExchange(SdkFlashUnit* unit, uint8_t commandCode, ui
     return false;
 }
 
-int32_t SdkRxTxThread::bleExecuteRxTxTask(Task* task) {
-    if (context->bleExecuteRxTxTask == nullptr || task == nullptr) {
-        return 0;
-    }
-    int64_t libraryBridge = 0;
-    if (SdkBridgeDevice* bridge = SdkHandleRegistry::instance().bridge(task->c, context)) {
-        libraryBridge = bridge->nativeHandle;
-    }
-    return context->bleExecuteRxTxTask(context->bleApi, static_cast<int32_t>(task->type),
-                                       static_cast<int32_t>(task->subtype), task->a, task->b,
-                                       libraryBridge, 0);
-}
-
-int32_t SdkRxTxThread::bleWrite(SdkBridgeDevice* bridge, size_t length, const uint8_t* bytes) {
-    if (context->bleWrite == nullptr) {
-        return -1;
-    }
-    void* native = bridge != nullptr ? Task::asPointer<void>(bridge->nativeHandle) : nullptr;
-    return context->bleWrite(native, length, bytes);
-}
-
-int32_t SdkRxTxThread::bleWriteAndListen(SdkBridgeDevice* bridge, size_t length,
-                                         const uint8_t* bytes) {
-    if (context->bleWriteAndListen == nullptr) {
-        return -1;
-    }
-    void* native = bridge != nullptr ? Task::asPointer<void>(bridge->nativeHandle) : nullptr;
-    return context->bleWriteAndListen(native, length, bytes);
-}
-
 void SdkRxTxThread::executeSync(Task* task) {
     kvIotSdk_executeRxTxTask(static_cast<uint64_t>(Task::fromPointer(context->module)),
                              static_cast<int32_t>(task->type), static_cast<int32_t>(task->subtype),

@@ -238,14 +238,6 @@ TEST_F(WorkerFixture, ExchangeCompletionRules) {
     worker->awaitedUnit = nullptr;
 }
 
-TEST_F(WorkerFixture, ForwardersWithoutBleLibrary) {
-    TaskScan task(2, 0, 0);
-    EXPECT_EQ(worker->bleExecuteRxTxTask(&task), 0);
-    const uint8_t bytes[2] = {4, 0};
-    EXPECT_EQ(worker->bleWrite(nullptr, 2, bytes), -1);
-    EXPECT_EQ(worker->bleWriteAndListen(nullptr, 2, bytes), -1);
-}
-
 TEST_F(WorkerFixture, StartTwiceMakesOneThreadAndStopEndsIt) {
     worker->start();
     std::thread* first = worker->thread;
