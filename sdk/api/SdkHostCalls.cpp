@@ -21,13 +21,6 @@
 
 namespace iotSdk::SdkHostCalls {
 
-namespace {
-constexpr uint64_t kFriendlyNameItem = 4;
-constexpr uint64_t kEepromWriteItem = 20;
-constexpr uint64_t kStandbyItem = 11;
-constexpr uint64_t kOldStandbyItem = 16;
-} // namespace
-
 SdkContext* contextOfModule(uint64_t handle) {
     SdkTarvexModule* module = SdkHandleRegistry::instance().module(handle);
     return module != nullptr ? module->context : nullptr;
@@ -99,13 +92,7 @@ int32_t checkWritable(SdkFlashUnit* unit, uint64_t item) {
     if (slot == nullptr || slot->lock == nullptr) {
         return StatusUnsupported; // read-only items (the flash count) take no writes
     }
-    bool supported = unit->isSupported(item);
-    if (item == kFriendlyNameItem) {
-        supported = supported || unit->isSupported(kEepromWriteItem);
-    } else if (item == kStandbyItem) {
-        supported = supported || unit->isSupported(kOldStandbyItem);
-    }
-    return supported ? StatusOk : StatusItemNotSupported;
+    return unit->acceptsWrite(item) ? StatusOk : StatusItemNotSupported;
 }
 
 void countAndQueueWrite(SdkFlashUnit* unit, uint64_t item) {

@@ -262,6 +262,19 @@ bool SdkFlashUnit::isSupported(uint64_t item) {
     return item < UnitItem::Count && attributes[item].load() != 0;
 }
 
+bool SdkFlashUnit::acceptsWrite(uint64_t item) {
+    if (isSupported(item)) {
+        return true;
+    }
+    if (item == UnitItem::FriendlyName) {
+        return isSupported(UnitItem::EepromWrite);
+    }
+    if (item == UnitItem::Standby) {
+        return isSupported(UnitItem::OldStandby);
+    }
+    return false;
+}
+
 void SdkFlashUnit::groupSlots() {}
 
 std::vector<Task*>* SdkFlashUnit::buildConfigUpdateSequence() {

@@ -116,6 +116,9 @@ public:
 
     // Whether the unit supports the item (its supported attribute is non-zero); items 0-22.
     bool isSupported(uint64_t item);
+    // Whether the unit takes writes of the item: its own command, or for the name and the
+    // standby the alternative command some units have instead (EEPROM write, old standby).
+    bool acceptsWrite(uint64_t item);
     // Removes the first occurrence of the task from the periodic read list.
     void removeUpdateTask(Task* task);
     // Copies the reported value into out when it fits capacity (0), else copies nothing (2);

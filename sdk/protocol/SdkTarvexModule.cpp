@@ -168,6 +168,17 @@ bool SdkTarvexModule::isParameterByte(uint8_t byte) {
     return byte == 0 || (byte & options[ModuleOption::KvtxCmdPadding].load()) != 0;
 }
 
+bool SdkTarvexModule::answersSummary(SdkFlashUnit* unit, uint32_t itemCount,
+                                     uint8_t commandCode) {
+    // This family answers the summary query with the modelling-lamp percentage alone.
+    constexpr uint8_t kFamilyPercentageSummary = 4;
+    if (itemCount >= 2) {
+        return true;
+    }
+    return unit != nullptr && unit->getFlag(UnitAttribute::Family) == kFamilyPercentageSummary &&
+           commandCode == getFlag(ModuleOption::KvtxCmdModPercentage);
+}
+
 SdkTarvexInterface* SdkTarvexModule::activeInterface() {
     const int32_t link = activeLink.load();
     return link == 0 || link == 1 ? interfaces[static_cast<size_t>(link)] : nullptr;

@@ -89,6 +89,9 @@ public:
     bool completeExchange(SdkFlashUnit* unit, uint8_t commandCode, uint32_t itemCount,
                           TimePoint now);
     void noteSummaryAnswer(uint32_t itemCount, SdkFlashUnit* unit, uint8_t commandCode);
+    // Whether a report of the unit answers its summary query: two or more items, or from a
+    // unit of the family that answers with the modelling-lamp percentage alone, that command.
+    bool answersSummary(SdkFlashUnit* unit, uint32_t itemCount, uint8_t commandCode);
     // One half of a BLE unit report waiting for its partner: its content (the bytes behind the
     // marker and the id) as far as it reaches into the joined frame.
     struct HalfFramePart {

@@ -49,7 +49,6 @@ constexpr size_t kUsbIdentityLength = 7;
 constexpr size_t kBleIdentityLength = 5;
 constexpr size_t kNameLength = 16;
 constexpr size_t kMaxNamePairs = 12;
-constexpr uint8_t kFamilyPercentageSummary = 4;
 // Descriptor bytes copied into the unit attributes of the same numbers.
 constexpr uint64_t kDescriptorAttributes[] = {
     UnitAttribute::Family,          UnitAttribute::MinFlashPower,
@@ -694,10 +693,7 @@ void SdkTarvexModule::noteSummaryAnswer(uint32_t itemCount, SdkFlashUnit* unit,
     if (unit == nullptr) {
         return;
     }
-    const bool percentageSummary =
-        unit->getFlag(UnitAttribute::Family) == kFamilyPercentageSummary &&
-        commandCode == getFlag(ModuleOption::KvtxCmdModPercentage);
-    if (itemCount < 2 && !percentageSummary) {
+    if (!answersSummary(unit, itemCount, commandCode)) {
         return;
     }
     unit->recordAnswer();

@@ -29,9 +29,6 @@ namespace iotSdk {
 
 namespace {
 
-constexpr uint64_t kStandbyItem = 11;
-constexpr uint64_t kOldStandbyItem = 16;
-
 uint64_t itemOf(const Slot* slot) {
     return static_cast<uint64_t>(slot->itemId);
 }
@@ -53,10 +50,10 @@ void SdkRxTxConfigHandlerReceive::handleUnitStandby(Task* task, SlotUnitStandby*
     if (unit == nullptr) {
         return;
     }
-    if (unit->isSupported(kStandbyItem)) {
-        query(task, kStandbyItem);
-    } else if (unit->isSupported(kOldStandbyItem)) {
-        query(task, kOldStandbyItem);
+    if (unit->isSupported(UnitItem::Standby)) {
+        query(task, UnitItem::Standby);
+    } else if (unit->isSupported(UnitItem::OldStandby)) {
+        query(task, UnitItem::OldStandby);
     }
 }
 void SdkRxTxConfigHandlerReceive::handleReservedA(Task*, Slot*) {}

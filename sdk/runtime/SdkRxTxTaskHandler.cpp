@@ -35,7 +35,6 @@ constexpr uint8_t kUsbBridgeProductId = 199;
 // Group a unit is put in when it has never reported one.
 constexpr uint8_t kFirstContactGroup = 4;
 constexpr int kBridgePauseMs = 100;
-constexpr int32_t kBleLink = 1;
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -129,7 +128,7 @@ void SdkRxTxTaskHandler::handleInit(Task* task) {
         connectUsbBridge();
         // The BLE library starts its discovery only now.
         if (context->module != nullptr) {
-            context->module->executeOnLink(kBleLink, task);
+            context->module->executeOnLink(kLinkTypeBle, task);
         }
         break;
     case InitStep::UnitFirstContact: {

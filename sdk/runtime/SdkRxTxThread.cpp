@@ -19,11 +19,6 @@ namespace iotSdk {
 
 namespace {
 constexpr auto kIdleSleep = std::chrono::milliseconds(20);
-constexpr int32_t kSummaryItem = 18;
-constexpr int32_t kModPercentageOption = 8;
-constexpr uint8_t kFamilyWithPercentageSummary = 4;
-constexpr uint64_t kFamilyAttribute = 26;
-constexpr uint64_t kRadioKindAttribute = 28;
 } // namespace
 
 SdkRxTxThread::SdkRxTxThread(SdkContext* context) : context(context), lastExchange(clockNow()) {
@@ -110,7 +105,7 @@ void SdkRxTxThread::runTask(Task* task) { task->accept(context->rxTxTaskHandler)
 void SdkRxTxThread::addPeriodicList(std::vector<Task*>* list) { periodicQueue.addQueue(list); }
 
 void SdkRxTxThread::insertPeriodicList(std::vector<Task*>* list, SdkFlashUnit* unit) {
-    const bool channelB = unit != nullptr && unit->getFlag(kRadioKindAttribute) == 1;
+    const bool channelB = unit != nullptr && unit->getFlag(UnitAttribute::RadioKind) == RadioKind::ChannelB;
     periodicQueue.insertQueueAfter(list, channelB ? &scanLists[1] : &scanLists[0]);
 }
 
@@ -146,7 +141,7 @@ void SdkRxTxThread::beginReceive(SdkFlashUnit* unit, Task* task) {
         return;
     }
     unit->startReadPacing(now);
-    if (task->commandIndex == kSummaryItem) {
+    if (task->commandIndex == static_cast<int64_t>(UnitItem::Summary)) {
         if (unit->summaryPending != 0) {
             unit->recordMissedAnswer();
             if (context->module != nullptr) {
@@ -216,12 +211,9 @@ bool SdkRxTxThread::completeExchange(SdkFlashUnit* unit, uint8_t commandCode, ui
         if (module != nullptr &&
             commandCode == module->getFlag(static_cast<uint64_t>(awaitedCommand))) {
             answers = true;
-        } else if (awaitedCommand == kSummaryItem && itemCount > 1) {
-            answers = true;
-        } else if (awaitedCommand == kSummaryItem && module != nullptr &&
-                   unit->getFlag(kFamilyAttribute) == kFamilyWithPercentageSummary &&
-                   commandCode == module->getFlag(kModPercentageOption)) {
-            answers = true;
+        } else if (awaitedCommand == static_cast<int64_t>(UnitItem::Summary)) {
+            answers = module != nullptr ? module->answersSummary(unit, itemCount, commandCode)
+                                        : itemCount > 1;
         }
     }
     if (answers) {

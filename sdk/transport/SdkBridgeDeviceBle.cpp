@@ -1,6 +1,6 @@
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 
-#include "sdk/base/HostEvent.h"
+#include "sdk/base/LinkType.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/TaskScan.h"

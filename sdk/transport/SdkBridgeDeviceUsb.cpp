@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sdk/base/LinkType.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/TaskScan.h"
 #include "sdk/runtime/SdkRxTxThread.h"
@@ -23,7 +24,7 @@ int32_t SdkBridgeDeviceUsb::getProperty(uint32_t id, size_t* size, uint8_t** dat
     return getOwnProperty(id, size, data);
 }
 
-int32_t SdkBridgeDeviceUsb::linkType() { return 0; }
+int32_t SdkBridgeDeviceUsb::linkType() { return kLinkTypeUsb; }
 
 void SdkBridgeDeviceUsb::scan() {
     if (context == nullptr || context->rxTxThread == nullptr) {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "sdk/base/HostEvent.h"
+#include "sdk/base/LinkType.h"
 #include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkLogger.h"

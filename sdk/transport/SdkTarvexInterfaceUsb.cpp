@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "sdk/base/LinkType.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/base/SdkLogger.h"
@@ -24,7 +25,6 @@ namespace iotSdk {
 
 namespace {
 
-constexpr int32_t kUsbLink = 0;
 constexpr size_t kSerialCapacity = 64;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -34,7 +34,7 @@ const std::array<uint8_t, SdkTarvexInterfaceUsb::kReportSize - 1> kPadding{};
 } // namespace
 
 SdkTarvexInterfaceUsb::SdkTarvexInterfaceUsb(SdkContext* context)
-    : SdkTarvexInterface(context, kUsbLink, 20) {}
+    : SdkTarvexInterface(context, kLinkTypeUsb, 20) {}
 
 SdkTarvexInterfaceUsb::~SdkTarvexInterfaceUsb() {
     closeDevice();
@@ -205,7 +205,7 @@ int32_t SdkTarvexInterfaceUsb::awaitAnswer(TimePoint deadline, bool poll) {
     do {
         if (poll) {
             // Set every pass: a reopen started by a failed poll write reuses this frame.
-            controlFrame->setCommand({bridgeCommandCode(kUsbLink, BridgeCommand::Poll)});
+            controlFrame->setCommand({bridgeCommandCode(kLinkTypeUsb, BridgeCommand::Poll)});
             sendPadded(controlFrame);
         }
         sleepMs(2);
@@ -263,7 +263,7 @@ int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {
     }
     SdkTarvexModule* module = context != nullptr ? context->module : nullptr;
     if (controlFrame != nullptr && module != nullptr) {
-        controlFrame->setCommand({bridgeCommandCode(kUsbLink, BridgeCommand::Configure)});
+        controlFrame->setCommand({bridgeCommandCode(kLinkTypeUsb, BridgeCommand::Configure)});
         controlFrame->appendList({module->rfChannelB, module->radioMode, module->radioExtra});
         sendPadded(controlFrame);
     }
