@@ -31,6 +31,7 @@ namespace iotSdk {
 SdkContext* SdkFactory::begin() {
     auto* context = new SdkContext();
     context->tools = new SdkTools(context);
+    context->unitFactory = context->tools;
     context->logger = new SdkLogger(context);
     context->bleLibrary = new SdkBleLibrary(context, SdkBleHostCallbacks::callbacks());
     context->tools->setFlags(static_cast<uint32_t>(FlagBufferedUnits));

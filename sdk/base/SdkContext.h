@@ -25,6 +25,7 @@ class SdkUITaskHandler;
 class SdkUIConfigHandler;
 class SdkPlatform;
 class SdkTools;
+class SdkUnitFactory;
 class SdkBleLibrary;
 class SdkBridgeDevice;
 class SdkFlashUnit;
@@ -50,6 +51,8 @@ struct SdkContext {
     SdkUIConfigHandler* uiConfigHandler = nullptr;
     SdkPlatform* platform = nullptr;
     SdkTools* tools = nullptr;
+    // The tools, as the parser sees them: the maker of unit objects.
+    SdkUnitFactory* unitFactory = nullptr;
     uint64_t flags = 0;
 
     // The BLE bridge library, bound when the BLE link opens.
@@ -65,6 +68,8 @@ struct SdkContext {
     TimingTable timing;
     uint8_t secondGenSeen = 0;
     uint8_t firstGenSeen = 0;
+
+    bool hasFlags(uint64_t bits) const { return (flags & bits) == bits; }
 };
 
 } // namespace iotSdk

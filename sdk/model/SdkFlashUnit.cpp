@@ -6,7 +6,6 @@
 #include <iterator>
 #include <mutex>
 
-#include "sdk/api/SdkTools.h"
 #include "sdk/base/HostEvent.h"
 #include "sdk/base/ItemSize.h"
 #include "sdk/base/ProductRecord.h"
@@ -58,9 +57,7 @@ SdkFlashUnit::SdkFlashUnit(SdkContext* context, uint8_t address0, uint8_t addres
     : context(context) {
     pacingBaseMs = kPacingBaseSecondGeneration;
 
-    const bool buffered = context->tools != nullptr
-                              ? context->tools->hasFlags(FlagBufferedUnits)
-                              : (context->flags & FlagBufferedUnits) != 0;
+    const bool buffered = context->hasFlags(FlagBufferedUnits);
     if (buffered) {
         auto* store = new DataAccessorBuffer();
         store->setCallbackInterface(this);

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "sdk/api/SdkTools.h"
 #include "sdk/base/ModuleOption.h"
 #include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkFStop.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
@@ -36,7 +36,7 @@ uint8_t subtractClamped(uint8_t value, uint8_t amount) {
 // Nearest whole tenth of a stop of a power in energy units, held to one byte; an energy with no
 // finite power (zero or negative) gives 0.
 uint8_t roundedFStop(double energy) {
-    const double tenths = SdkTools::fStopFromValue(energy);
+    const double tenths = fStopFromValue(energy);
     if (!std::isfinite(tenths)) {
         return 0;
     }
@@ -385,8 +385,8 @@ void SdkFlashUnit::splitPowerToOutlets(uint8_t* value, uint8_t power) {
 double SdkFlashUnit::clampOutletEnergy(double energy) {
     const double low = getFlag(UnitAttribute::MinFlashPower);
     const double high = getFlag(UnitAttribute::MaxFlashPower);
-    const double lowest = SdkTools::valueFromFStop(low);
-    const double highest = SdkTools::valueFromFStop(high - low);
+    const double lowest = valueFromFStop(low);
+    const double highest = valueFromFStop(high - low);
     if (lowest > energy) {
         return lowest;
     }
@@ -397,8 +397,8 @@ double SdkFlashUnit::clampOutletEnergy(double energy) {
 }
 
 double SdkFlashUnit::clampTotalEnergy(double energy) {
-    const double lowest = 2.0 * SdkTools::valueFromFStop(getFlag(UnitAttribute::MinFlashPower));
-    const double highest = SdkTools::valueFromFStop(getFlag(UnitAttribute::MaxFlashPower));
+    const double lowest = 2.0 * valueFromFStop(getFlag(UnitAttribute::MinFlashPower));
+    const double highest = valueFromFStop(getFlag(UnitAttribute::MaxFlashPower));
     if (lowest > energy) {
         return lowest;
     }
@@ -413,12 +413,12 @@ void SdkFlashUnit::combineOutletPowers(uint8_t* out, uint8_t powerA, uint8_t pow
     if (out == nullptr) {
         return;
     }
-    const double energyA = clampOutletEnergy(SdkTools::valueFromFStop(powerA));
-    const double energyB = clampOutletEnergy(SdkTools::valueFromFStop(powerB));
+    const double energyA = clampOutletEnergy(valueFromFStop(powerA));
+    const double energyB = clampOutletEnergy(valueFromFStop(powerB));
     const double total = clampTotalEnergy(energyA + energyB);
     out[1] = roundedFStop(energyB);
     out[2] = roundedFStop(total);
-    out[0] = roundedFStop(total - SdkTools::valueFromFStop(out[1]));
+    out[0] = roundedFStop(total - valueFromFStop(out[1]));
 }
 
 void SdkFlashUnit::clampModLampPowers(uint8_t* first, uint8_t* second) {

@@ -9,9 +9,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "sdk/api/SdkTools.h"
 #include "sdk/base/HostEvent.h"
 #include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkBytes.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/SdkUIThread.h"
@@ -19,6 +19,7 @@
 #include "sdk/base/TaskConfigUpdate.h"
 #include "sdk/base/TaskInit.h"
 #include "sdk/model/SdkFlashUnit.h"
+#include "sdk/model/SdkUnitFactory.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/BridgeCommand.h"
@@ -375,7 +376,7 @@ void createUnit(const Parse& p, const std::string& address) {
     const Frame& f = p.frame;
     SdkTarvexModule* module = p.module;
     SdkContext* context = module->context;
-    if (f.length < kScanAnswerLength || address == "000000" || context->tools == nullptr) {
+    if (f.length < kScanAnswerLength || address == "000000" || context->unitFactory == nullptr) {
         return;
     }
     const uint8_t productId = f.bytes[kProductPosition];
@@ -389,7 +390,7 @@ void createUnit(const Parse& p, const std::string& address) {
         descriptor = found->second.descriptor;
     }
     const uint8_t radioKind = descriptor[UnitAttribute::RadioKind];
-    SdkFlashUnit* unit = context->tools->createFlashUnit(
+    SdkFlashUnit* unit = context->unitFactory->createFlashUnit(
         f.bytes[kAddressPosition], f.bytes[kAddressPosition + 1], f.bytes[kAddressPosition + 2],
         productId, f.bytes[kFirmwareMajorPosition], f.bytes[kFirmwareMinorPosition], radioKind);
     if (unit == nullptr) {
@@ -447,7 +448,7 @@ void createUnit(const Parse& p, const std::string& address) {
 void secondGenerationReport(const Parse& p) {
     const Frame& f = p.frame;
     const std::string address = f.length >= kBlocksPosition
-                                    ? SdkTools::toHex(3, f.bytes + kAddressPosition)
+                                    ? bytesToHex(3, f.bytes + kAddressPosition)
                                     : std::string("000000");
     auto found = p.thread->unitsByAddress.find(address);
     if (found != p.thread->unitsByAddress.end() && found->second != nullptr) {
