@@ -41,6 +41,8 @@ SdkContext* SdkFactory::begin() {
 
 SdkTarvexModule* SdkFactory::finish(SdkContext* context, UiChannelMaker makeUiChannel) {
     context->module = new SdkTarvexModule(context);
+    context->unitRadio = context->module;
+    context->linkOwner = context->module;
     context->module->setFlag(ModuleOption::SdkContinuousSweep, 1);
     SdkHandleRegistry::instance().add(context->module, HandleKind::Module, context);
     context->rxTxThread = new SdkRxTxThread(context);

@@ -11,6 +11,8 @@ namespace iotSdk {
 
 class SdkLogger;
 class SdkTarvexModule;
+class SdkUnitRadio;
+class SdkLinkOwner;
 class SdkRxTxThread;
 class SdkRxTxTaskHandler;
 class SdkRxTxConfigHandlerRead;
@@ -37,6 +39,9 @@ constexpr uint64_t FlagBufferedUnits = 4;
 struct SdkContext {
     SdkLogger* logger = nullptr;
     SdkTarvexModule* module = nullptr;
+    // The module, as the units and the links see it.
+    SdkUnitRadio* unitRadio = nullptr;
+    SdkLinkOwner* linkOwner = nullptr;
     SdkRxTxThread* rxTxThread = nullptr;
     SdkRxTxTaskHandler* rxTxTaskHandler = nullptr;
     SdkRxTxConfigHandlerRead* configRead = nullptr;

@@ -11,8 +11,8 @@
 #include "sdk/base/SdkFStop.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/model/SdkFlashUnit.h"
+#include "sdk/model/SdkUnitRadio.h"
 #include "sdk/model/Slot.h"
-#include "sdk/protocol/SdkTarvexModule.h"
 
 namespace iotSdk {
 
@@ -106,19 +106,19 @@ bool SdkFlashUnit::readsHeadStatusFirstByte() {
 // ---- queries ----
 
 void SdkFlashUnit::queryItem(uint64_t item) {
-    SdkTarvexModule* module = context->module;
-    if (module == nullptr) {
+    SdkUnitRadio* radio = context->unitRadio;
+    if (radio == nullptr) {
         return;
     }
     if (item == UnitItem::FriendlyName && !isSupported(UnitItem::FriendlyName)) {
         // Units without the name command keep their name in EEPROM.
         if (getFlag(UnitAttribute::RadioKind) != RadioKind::FirstGeneration &&
             isSupported(UnitItem::EepromWrite)) {
-            module->queryFriendlyName(this, item);
+            radio->queryFriendlyName(this, item);
         }
         return;
     }
-    module->queryItem(this, item);
+    radio->queryItem(this, item);
 }
 
 // ---- encoders ----
@@ -126,16 +126,16 @@ void SdkFlashUnit::queryItem(uint64_t item) {
 namespace {
 
 uint8_t parameterBit(SdkContext* context) {
-    return context->module != nullptr ? context->module->options[ModuleOption::KvtxCmdPadding].load()
-                                      : 0;
+    return context->unitRadio != nullptr ? context->unitRadio->option(ModuleOption::KvtxCmdPadding)
+                                         : 0;
 }
 
 int32_t sendItemOf(SdkContext* context, SdkFlashUnit* unit, uint64_t item, size_t length,
                    const uint8_t* data) {
-    if (context->module == nullptr) {
+    if (context->unitRadio == nullptr) {
         return StatusTransportNotOpen;
     }
-    return context->module->sendItem(unit, item, length, data);
+    return context->unitRadio->sendItem(unit, item, length, data);
 }
 
 // One payload byte: value byte 0 with the parameter bit.
@@ -286,19 +286,19 @@ int32_t SdkFlashUnit::sendUnitStandby(size_t len, const uint8_t* data) {
 }
 
 int32_t SdkFlashUnit::sendFriendlyName(size_t len, const uint8_t* data) {
-    SdkTarvexModule* module = context->module;
-    if (module == nullptr) {
+    SdkUnitRadio* radio = context->unitRadio;
+    if (radio == nullptr) {
         return StatusTransportNotOpen;
     }
     if (data == nullptr) {
         len = 0;
     }
     if (isSupported(UnitItem::FriendlyName)) {
-        return module->writeItem(this, UnitItem::FriendlyName, len, data);
+        return radio->writeItem(this, UnitItem::FriendlyName, len, data);
     }
     if (getFlag(UnitAttribute::RadioKind) != RadioKind::FirstGeneration &&
         isSupported(UnitItem::EepromWrite)) {
-        return module->writeFriendlyName(this, UnitItem::EepromWrite, len, data);
+        return radio->writeFriendlyName(this, UnitItem::EepromWrite, len, data);
     }
     return StatusItemNotSupported;
 }
@@ -306,16 +306,16 @@ int32_t SdkFlashUnit::sendFriendlyName(size_t len, const uint8_t* data) {
 void SdkFlashUnit::sendAddress() {
     const std::array<uint8_t, 3> payload = {
         0x61, static_cast<uint8_t>(getFlag(UnitAttribute::RadioId) * 2 + 1), 0x00};
-    if (context->module != nullptr) {
-        context->module->sendToUnit(this, UnitItem::Address, payload.size(), payload.data());
+    if (context->unitRadio != nullptr) {
+        context->unitRadio->sendToUnit(this, UnitItem::Address, payload.size(), payload.data());
     }
     addressWanted += 1;
 }
 
 void SdkFlashUnit::sendRestart() {
     const std::array<uint8_t, 3> payload = {0x47, 0x40, 0x00};
-    if (context->module != nullptr) {
-        context->module->sendToUnit(this, UnitItem::Restart, payload.size(), payload.data());
+    if (context->unitRadio != nullptr) {
+        context->unitRadio->sendToUnit(this, UnitItem::Restart, payload.size(), payload.data());
     }
     restartWanted += 1;
 }

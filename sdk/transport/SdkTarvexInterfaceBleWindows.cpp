@@ -12,10 +12,10 @@
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/TaskInit.h"
 #include "sdk/base/TaskStatus.h"
-#include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/SdkBleLibrary.h"
 #include "sdk/transport/SdkBridgeDevice.h"
+#include "sdk/transport/SdkLinkOwner.h"
 #include "sdk/transport/SdkTarvexBuffer.h"
 
 namespace iotSdk {
@@ -44,21 +44,11 @@ std::string SdkTarvexInterfaceBleWindows::libraryFileName() {
 
 void SdkTarvexInterfaceBleWindows::registerProducts() {
     SdkBleLibrary* library = context->bleLibrary;
-    if (library == nullptr || library->bleAddProduct == nullptr || context->module == nullptr) {
+    if (library == nullptr || library->bleAddProduct == nullptr || context->linkOwner == nullptr) {
         return;
     }
-    // Copy the names out first: the library is called without the products lock held.
-    std::vector<std::pair<uint32_t, std::string>> names;
-    {
-        SdkTarvexModule* module = context->module;
-        std::lock_guard<std::mutex> lock(module->productsMutex);
-        for (const auto& [productId, record] : module->products) {
-            if (!record.names[0].empty()) {
-                names.emplace_back(productId, std::string(record.names[0]));
-            }
-        }
-    }
-    for (const auto& [productId, name] : names) {
+    // A copy of the names: the library is called without the products lock held.
+    for (const auto& [productId, name] : context->linkOwner->bleProductNames()) {
         library->addProduct(static_cast<int32_t>(productId), name.size(), name.data());
     }
 }
@@ -91,11 +81,11 @@ int32_t SdkTarvexInterfaceBleWindows::open() {
 bool SdkTarvexInterfaceBleWindows::connect() { return true; }
 
 void SdkTarvexInterfaceBleWindows::close() {
-    if (context == nullptr || context->bleLibrary == nullptr || context->module == nullptr) {
+    if (context == nullptr || context->bleLibrary == nullptr || context->linkOwner == nullptr) {
         return;
     }
     TaskInit task(code(InitStep::DisconnectBridge), 0, 0,
-                  Task::fromPointer(context->module->currentBridge), 0);
+                  Task::fromPointer(context->linkOwner->selectedBridge()), 0);
     context->bleLibrary->executeTask(SdkBleLibrary::TaskEntry::RxTx, &task);
 }
 
@@ -135,7 +125,8 @@ int32_t SdkTarvexInterfaceBleWindows::sendFrame(size_t size, const uint8_t* byte
     if (context->logger != nullptr) {
         context->logger->logBytes("Sending: ", size, bytes);
     }
-    SdkBridgeDevice* bridge = context->module != nullptr ? context->module->currentBridge : nullptr;
+    SdkBridgeDevice* bridge =
+        context->linkOwner != nullptr ? context->linkOwner->selectedBridge() : nullptr;
     return context->bleLibrary->write(bridge, size, bytes);
 }
 
@@ -146,7 +137,8 @@ int32_t SdkTarvexInterfaceBleWindows::sendFrameAndListen(size_t size, const uint
     if (context->logger != nullptr) {
         context->logger->logBytes("Sending and listending: ", size, bytes);
     }
-    SdkBridgeDevice* bridge = context->module != nullptr ? context->module->currentBridge : nullptr;
+    SdkBridgeDevice* bridge =
+        context->linkOwner != nullptr ? context->linkOwner->selectedBridge() : nullptr;
     return context->bleLibrary->writeAndListen(bridge, size, bytes);
 }
 
@@ -183,10 +175,11 @@ int32_t SdkTarvexInterfaceBleWindows::sendControl() { return sendBuffer(controlF
 
 int32_t SdkTarvexInterfaceBleWindows::configure(bool) {
     int32_t result = kNotBound;
-    SdkTarvexModule* module = context != nullptr ? context->module : nullptr;
-    if (controlFrame != nullptr && module != nullptr) {
+    SdkLinkOwner* owner = context != nullptr ? context->linkOwner : nullptr;
+    if (controlFrame != nullptr && owner != nullptr) {
         controlFrame->setCommand({bridgeCommandCode(linkType, BridgeCommand::Configure)});
-        controlFrame->appendList({module->radioMode, module->rfChannelB, module->radioExtra});
+        controlFrame->appendList(
+            {owner->configuredMode(), owner->configuredChannel(), owner->configuredExtra()});
         result = sendControl();
     }
     sleepMs(100);

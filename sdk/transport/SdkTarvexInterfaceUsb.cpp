@@ -14,10 +14,10 @@
 #include "sdk/base/SdkPlatform.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/TaskConfigReceive.h"
-#include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
+#include "sdk/transport/SdkLinkOwner.h"
 #include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/UsbBridgeIds.h"
 
@@ -261,10 +261,11 @@ int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {
         sleepMs(100);
         return StatusTransportNotOpen;
     }
-    SdkTarvexModule* module = context != nullptr ? context->module : nullptr;
-    if (controlFrame != nullptr && module != nullptr) {
+    SdkLinkOwner* owner = context != nullptr ? context->linkOwner : nullptr;
+    if (controlFrame != nullptr && owner != nullptr) {
         controlFrame->setCommand({bridgeCommandCode(kLinkTypeUsb, BridgeCommand::Configure)});
-        controlFrame->appendList({module->rfChannelB, module->radioMode, module->radioExtra});
+        controlFrame->appendList(
+            {owner->configuredChannel(), owner->configuredMode(), owner->configuredExtra()});
         sendPadded(controlFrame);
     }
     sleepMs(100);
