@@ -35,7 +35,10 @@ class SdkFlashUnit;
 // Context flag: units store their items in a DataAccessorBuffer with change reports.
 constexpr uint64_t FlagBufferedUnits = 4;
 
-// One SDK instance: owns every long-lived object of the core library by plain pointers.
+// One SDK instance: owns every long-lived object of the core library by plain pointers. Every
+// layer may include this record for the instance's shared tables; a layer uses an object of a
+// higher one only through the narrow interfaces held here (unit radio, link owner, unit
+// factory, platform, host channel), never through the higher layer's own header.
 struct SdkContext {
     SdkLogger* logger = nullptr;
     SdkTarvexModule* module = nullptr;

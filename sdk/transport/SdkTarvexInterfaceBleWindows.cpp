@@ -1,12 +1,9 @@
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 
 #include <chrono>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 #include "sdk/base/LinkType.h"
-#include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkLogger.h"
 #include "sdk/base/SdkStatus.h"
