@@ -48,10 +48,10 @@ constexpr uint8_t kCompleteLocalNameSection = 0x09;
 constexpr uint8_t kGeneralDiscoverable = 0x06;
 // The Generic Access service and its Device Name characteristic, which every device offers
 // before the bridge service.
-constexpr Guid kGenericAccess{0x00001800, 0x0000, 0x1000,
-                              {0x80, 0x00, 0x00, 0x80, 0x5f, 0x9b, 0x34, 0xfb}};
-constexpr Guid kDeviceName{0x00002a00, 0x0000, 0x1000,
-                           {0x80, 0x00, 0x00, 0x80, 0x5f, 0x9b, 0x34, 0xfb}};
+constexpr Guid kGenericAccess{
+    0x00001800, 0x0000, 0x1000, {0x80, 0x00, 0x00, 0x80, 0x5f, 0x9b, 0x34, 0xfb}};
+constexpr Guid kDeviceName{
+    0x00002a00, 0x0000, 0x1000, {0x80, 0x00, 0x00, 0x80, 0x5f, 0x9b, 0x34, 0xfb}};
 
 support::PlatformThreads& layerThreads() {
     // Never destroyed: watchers and completions may still run while the process exits.
@@ -214,13 +214,13 @@ public:
         return finishGatt(answer);
     }
 
-    AsyncOperationPtr<GattCommunicationStatus> writeClientCharacteristicConfigurationDescriptorAsync(
+    AsyncOperationPtr<GattCommunicationStatus>
+    writeClientCharacteristicConfigurationDescriptorAsync(
         GattClientCharacteristicConfigurationDescriptorValue value) override {
         if (role != Role::Notify) {
             return finishGatt(SimGattAnswer{SimGattOutcome::Failed, 0, {}});
         }
-        return finishGatt(
-            studio().bleWriteDescriptor(address, static_cast<uint16_t>(value)));
+        return finishGatt(studio().bleWriteDescriptor(address, static_cast<uint16_t>(value)));
     }
 
     EventToken addValueChanged(ValueChangedHandler handler) override {
@@ -228,9 +228,7 @@ public:
     }
     void removeValueChanged(EventToken token) override { valueChanged.remove(token); }
 
-    void raise(const Buffer& value) {
-        valueChanged.raise(*this, GattValueChangedEventArgs{value});
-    }
+    void raise(const Buffer& value) { valueChanged.raise(*this, GattValueChangedEventArgs{value}); }
 
 private:
     const uint64_t address;
@@ -271,8 +269,8 @@ public:
 
     Guid uuid() const override { return uuid_; }
 
-    AsyncOperationPtr<GattCharacteristicsResult>
-    getCharacteristicsAsync(BluetoothCacheMode cacheMode) override {
+    AsyncOperationPtr<GattCharacteristicsResult> getCharacteristicsAsync(
+        BluetoothCacheMode cacheMode) override {
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (cacheMode == BluetoothCacheMode::Cached && cached) {
@@ -347,8 +345,8 @@ public:
     uint64_t bluetoothAddress() const override { return address; }
     DeviceInformationPtr deviceInformation() const override { return information; }
 
-    AsyncOperationPtr<GattDeviceServicesResult>
-    getGattServicesAsync(BluetoothCacheMode cacheMode) override {
+    AsyncOperationPtr<GattDeviceServicesResult> getGattServicesAsync(
+        BluetoothCacheMode cacheMode) override {
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (cacheMode == BluetoothCacheMode::Cached && cached) {
@@ -360,7 +358,8 @@ public:
         if (answer.outcome == SimGattOutcome::Success) {
             result.status = GattCommunicationStatus::Success;
             result.services.push_back(std::make_shared<SimService>(address, kGenericAccess));
-            result.services.push_back(std::make_shared<SimService>(address, BridgeService::service));
+            result.services.push_back(
+                std::make_shared<SimService>(address, BridgeService::service));
             std::lock_guard<std::mutex> lock(mutex);
             cached = true;
             cachedResult = result;
@@ -605,15 +604,16 @@ std::shared_ptr<BluetoothLEAdvertisementWatcher> BluetoothLEAdvertisementWatcher
     return std::make_shared<SimAdvertisementWatcher>();
 }
 
-AsyncOperationPtr<BluetoothLEDevicePtr>
-BluetoothLEDevice::fromBluetoothAddressAsync(uint64_t address) {
+AsyncOperationPtr<BluetoothLEDevicePtr> BluetoothLEDevice::fromBluetoothAddressAsync(
+    uint64_t address) {
     uint32_t delayMs = 0;
     const SimBlePeer peer = studio().bleLookup(address, &delayMs);
     return completeLater<BluetoothLEDevicePtr>(
         delayMs, peer.found ? std::make_shared<SimDevice>(peer) : nullptr);
 }
 
-AsyncOperationPtr<GattDeviceServicePtr> GattDeviceService::fromIdAsync(const std::wstring& deviceId) {
+AsyncOperationPtr<GattDeviceServicePtr> GattDeviceService::fromIdAsync(
+    const std::wstring& deviceId) {
     uint32_t delayMs = 0;
     const SimBlePeer peer = studio().bleLookupById(narrow(deviceId), &delayMs);
     return completeLater<GattDeviceServicePtr>(

@@ -14,10 +14,10 @@ namespace iotSdk::sim {
 // What a BLE bridge's link side has seen, for tests to inspect.
 struct SimBleBridgeState {
     bool found = false;
-    SimBridgeState radio;          // the radio side, as for a USB bridge
-    bool notifying = false;        // its CCCD is set to Notify
-    uint32_t joinedFrames = 0;     // radio frames joined from two packets
-    uint32_t brokenSplits = 0;     // second packets without a first of their sequence
+    SimBridgeState radio;           // the radio side, as for a USB bridge
+    bool notifying = false;         // its CCCD is set to Notify
+    uint32_t joinedFrames = 0;      // radio frames joined from two packets
+    uint32_t brokenSplits = 0;      // second packets without a first of their sequence
     std::vector<uint8_t> sequences; // sequence bytes of the joined frames, oldest first
     uint32_t notificationsSent = 0;
     uint32_t notificationsLost = 0; // answers made while notifications were off

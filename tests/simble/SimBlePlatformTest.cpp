@@ -129,10 +129,10 @@ struct Listening {
 
     explicit Listening(uint64_t address) : link(open(address)) {
         auto inbox = notifications;
-        link.notify->addValueChanged([inbox](ble::GattCharacteristic&,
-                                             const ble::GattValueChangedEventArgs& args) {
-            inbox->push(args.characteristicValue);
-        });
+        link.notify->addValueChanged(
+            [inbox](ble::GattCharacteristic&, const ble::GattValueChangedEventArgs& args) {
+                inbox->push(args.characteristicValue);
+            });
         EXPECT_EQ(setCccd(link, ble::GattClientCharacteristicConfigurationDescriptorValue::Notify),
                   ble::GattCommunicationStatus::Success);
     }
@@ -248,8 +248,9 @@ TEST_F(SimBlePlatform, DeviceWatcherReportsBridgesOnTheServiceSelectorWithTheAdd
         watcher->addRemoved([events](ble::DeviceWatcher&, const ble::DeviceInformationUpdate& u) {
             events->push({'r', L"", u.id});
         });
-        watcher->addEnumerationCompleted(
-            [events](ble::DeviceWatcher&) { events->push({'e', L"", L""}); });
+        watcher->addEnumerationCompleted([events](ble::DeviceWatcher&) {
+            events->push({'e', L"", L""});
+        });
         watcher->start();
         return watcher;
     };
@@ -300,8 +301,7 @@ TEST_F(SimBlePlatform, DeviceWatcherReportsBridgesOnTheServiceSelectorWithTheAdd
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->uuid(), BridgeService::service);
     EXPECT_EQ(service->getCharacteristics(BridgeService::notifyCharacteristic).size(), 1u);
-    EXPECT_EQ(ble::GattDeviceService::fromIdAsync(L"BTHLE#_000000000001#x")->getResults(),
-              nullptr);
+    EXPECT_EQ(ble::GattDeviceService::fromIdAsync(L"BTHLE#_000000000001#x")->getResults(), nullptr);
 }
 
 TEST_F(SimBlePlatform, LookupByAddressFindsOnlyBridgesInReachThatAreFound) {
@@ -311,9 +311,9 @@ TEST_F(SimBlePlatform, LookupByAddressFindsOnlyBridgesInReachThatAreFound) {
         bool found;
     };
     const Case cases[] = {
-        {kAlpha, true},     // in reach
-        {kFar, false},      // out of reach: none, after its bounded time
-        {kBare, false},     // the lookup finds no device
+        {kAlpha, true},        // in reach
+        {kFar, false},         // out of reach: none, after its bounded time
+        {kBare, false},        // the lookup finds no device
         {0x0102030405, false}, // no such bridge
     };
     for (const Case& c : cases) {
@@ -382,7 +382,8 @@ TEST_F(SimBlePlatform, UncachedLookupsReadTheGattTableAgain) {
     const auto service = services.services[1];
     EXPECT_EQ(service->uuid(), BridgeService::service);
 
-    const auto first = service->getCharacteristicsAsync(ble::BluetoothCacheMode::Uncached)->getResults();
+    const auto first =
+        service->getCharacteristicsAsync(ble::BluetoothCacheMode::Uncached)->getResults();
     ASSERT_EQ(first.status, ble::GattCommunicationStatus::Success);
     ASSERT_EQ(first.characteristics.size(), 2u);
     EXPECT_EQ(first.characteristics[0]->uuid(), BridgeService::writeCharacteristic);
@@ -390,10 +391,12 @@ TEST_F(SimBlePlatform, UncachedLookupsReadTheGattTableAgain) {
 
     // The table changes on the device: only an uncached lookup sees it, with new objects.
     ASSERT_EQ(kvSim_setBleFailure(kAlpha, 1, 1), 0);
-    const auto cached = service->getCharacteristicsAsync(ble::BluetoothCacheMode::Cached)->getResults();
+    const auto cached =
+        service->getCharacteristicsAsync(ble::BluetoothCacheMode::Cached)->getResults();
     ASSERT_EQ(cached.characteristics.size(), 2u);
     EXPECT_EQ(cached.characteristics[0], first.characteristics[0]);
-    const auto fresh = service->getCharacteristicsAsync(ble::BluetoothCacheMode::Uncached)->getResults();
+    const auto fresh =
+        service->getCharacteristicsAsync(ble::BluetoothCacheMode::Uncached)->getResults();
     ASSERT_EQ(fresh.characteristics.size(), 1u);
     EXPECT_EQ(fresh.characteristics[0]->uuid(), BridgeService::writeCharacteristic);
     EXPECT_NE(fresh.characteristics[0], first.characteristics[0]);
@@ -480,8 +483,8 @@ TEST_F(SimBlePlatform, SplitRadioFrameReachesTheUnitAndItsAnswerComesInHalves) {
     Bytes frame = {0x04, 0x00, 0x10, 0x20, 0x31, 0x4E, 0x57};
     frame.insert(frame.end(), name.begin(), name.end());
     const std::vector<Bytes> packets = splitFrame(frame, 0xFF);
-    EXPECT_EQ(packets[0], (Bytes{0x21, 0xFF, 0xAA, 0xFA, 0x10, 0x20, 0x31, 0x4E, 0x57, 'S', 'p',
-                                 'l', 'i', 't', ' ', 'n', 'a', 'm', 'e', 0xFF}));
+    EXPECT_EQ(packets[0], (Bytes{0x21, 0xFF, 0xAA, 0xFA, 0x10, 0x20, 0x31, 0x4E, 0x57, 'S',
+                                 'p',  'l',  'i',  't',  ' ',  'n',  'a',  'm',  'e',  0xFF}));
     for (const Bytes& packet : packets) {
         EXPECT_EQ(send(alpha.link, packet), ble::GattCommunicationStatus::Success);
     }
@@ -506,10 +509,10 @@ TEST_F(SimBlePlatform, SplitRadioFrameReachesTheUnitAndItsAnswerComesInHalves) {
     const auto halves = alpha.notifications->all();
     ASSERT_EQ(halves.size(), 2u);
     const uint8_t id = halves[0][1];
-    EXPECT_EQ(halves[0], (Bytes{0x1F, id, 22, 0xF9, 0x10, 0x20, 0x31, 0x65, 0x84, 'S', 'p', 'l',
-                                'i', 't', ' ', 'n', 'a', 'm', 'e', 0xFF}));
-    EXPECT_EQ(halves[1], (Bytes{0x20, id, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                0, 0, 0, 0}));
+    EXPECT_EQ(halves[0], (Bytes{0x1F, id,  22,  0xF9, 0x10, 0x20, 0x31, 0x65, 0x84, 'S',
+                                'p',  'l', 'i', 't',  ' ',  'n',  'a',  'm',  'e',  0xFF}));
+    EXPECT_EQ(halves[1], (Bytes{0x20, id, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0,
+                                0,    0,  0,    0,    0,    0,    0,    0, 0, 0}));
 
     // A second packet of another sequence joins nothing.
     const std::vector<Bytes> other = splitFrame(frame, 0x00);
@@ -625,9 +628,9 @@ TEST_F(SimBlePlatform, EveryGattWriteIsRecordedByteForByte) {
     kvSim_clearRecords();
     ASSERT_EQ(setCccd(link, Cccd::Notify), ble::GattCommunicationStatus::Success);
     ASSERT_EQ(send(link, {0x03, 0x01, 0x38, 0x00}), ble::GattCommunicationStatus::Success);
-    ASSERT_EQ(link.write->writeValueAsync({0x05}, ble::GattWriteOption::WriteWithResponse)
-                  ->getResults(),
-              ble::GattCommunicationStatus::Success);
+    ASSERT_EQ(
+        link.write->writeValueAsync({0x05}, ble::GattWriteOption::WriteWithResponse)->getResults(),
+        ble::GattCommunicationStatus::Success);
     ASSERT_TRUE(studio.setBleBridgeInReach(kAlpha, false));
     ASSERT_EQ(send(link, {0x02}), ble::GattCommunicationStatus::Unreachable);
     ASSERT_EQ(setCccd(link, Cccd::None), ble::GattCommunicationStatus::Unreachable);
@@ -638,10 +641,7 @@ TEST_F(SimBlePlatform, EveryGattWriteIsRecordedByteForByte) {
         int delivered;
     };
     const Expected expected[] = {
-        {2, {0x01, 0x00}, 1},
-        {0, {0x03, 0x01, 0x38, 0x00}, 1},
-        {1, {0x05}, 1},
-        {0, {0x02}, 0},
+        {2, {0x01, 0x00}, 1}, {0, {0x03, 0x01, 0x38, 0x00}, 1}, {1, {0x05}, 1}, {0, {0x02}, 0},
         {2, {0x00, 0x00}, 0},
     };
     ASSERT_EQ(kvSim_gattWriteCount(), 5);
