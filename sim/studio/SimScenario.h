@@ -25,13 +25,13 @@ struct SimScenarioBleBridge {
     std::array<uint8_t, 4> identity{}; // as options 48-51 read them
     uint8_t status = 0;
     bool inReach = true;
-    bool lookupFails = false;          // device and service lookups find nothing
-    bool notifyCharacteristic = true;  // the GATT table offers the notify characteristic
-    uint32_t failWritesFrom = 0;       // the n-th GATT write (1-based) and every later fails
-    bool writesFailByError = false;    // failing writes raise an error instead of a status
-    int32_t descriptorFailure = 0;     // descriptor writes: 0 succeed, 1 fail, 2 raise an error
-    uint32_t gattDelayMs = 0;          // delay of the service and characteristic lookups
-    uint32_t unreachableMs = 200;      // how long an operation takes to fail out of reach
+    bool lookupFails = false;         // device and service lookups find nothing
+    bool notifyCharacteristic = true; // the GATT table offers the notify characteristic
+    uint32_t failWritesFrom = 0;      // the n-th GATT write (1-based) and every later fails
+    bool writesFailByError = false;   // failing writes raise an error instead of a status
+    int32_t descriptorFailure = 0;    // descriptor writes: 0 succeed, 1 fail, 2 raise an error
+    uint32_t gattDelayMs = 0;         // delay of the service and characteristic lookups
+    uint32_t unreachableMs = 200;     // how long an operation takes to fail out of reach
 
     // The radio side's part of the entry (the name as its serial, in reach as attached).
     SimScenarioBridge radio() const { return {name, identity, status, inReach}; }

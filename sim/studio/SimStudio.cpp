@@ -597,10 +597,9 @@ SimBlePeer SimStudio::bleLookupById(const std::string& deviceId, uint32_t* delay
     uint64_t address = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        const auto found = std::find_if(bleBridges.begin(), bleBridges.end(),
-                                        [&](const auto& bridge) {
-                                            return bridge->deviceId() == deviceId;
-                                        });
+        const auto found =
+            std::find_if(bleBridges.begin(), bleBridges.end(),
+                         [&](const auto& bridge) { return bridge->deviceId() == deviceId; });
         if (found == bleBridges.end()) {
             *delayMs = 0;
             return SimBlePeer();
@@ -636,8 +635,7 @@ void SimStudio::recordGatt(SimGattRecord entry) {
     std::snprintf(source, sizeof(source), "%012llx",
                   static_cast<unsigned long long>(entry.address));
     const char* direction = entry.kind == SimGattWriteKind::Descriptor ? "ble-cccd" : "ble-out";
-    logBytes(entry.delivered ? direction : std::string(direction) + "-failed", source,
-             entry.bytes);
+    logBytes(entry.delivered ? direction : std::string(direction) + "-failed", source, entry.bytes);
     entry.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::steady_clock::now() - started)
                              .count();

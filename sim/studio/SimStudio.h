@@ -180,8 +180,7 @@ public:
     SimBlePeer bleGattTable(uint64_t address) const;
     // A service or characteristic lookup on the device.
     SimGattAnswer bleGattLookup(uint64_t address) const;
-    SimGattAnswer bleWrite(uint64_t address, const uint8_t* data, size_t length,
-                           bool withResponse);
+    SimGattAnswer bleWrite(uint64_t address, const uint8_t* data, size_t length, bool withResponse);
     SimGattAnswer bleWriteDescriptor(uint64_t address, uint16_t value);
 
 private:

@@ -99,8 +99,8 @@ int kvSim_gattWriteCount(void) {
     return static_cast<int>(SimStudio::instance().gattWrites().size());
 }
 
-int kvSim_gattWrite(int index, uint64_t* address, int* kind, int* delivered,
-                    int64_t* microseconds, uint8_t* out, size_t capacity) {
+int kvSim_gattWrite(int index, uint64_t* address, int* kind, int* delivered, int64_t* microseconds,
+                    uint8_t* out, size_t capacity) {
     const auto writes = SimStudio::instance().gattWrites();
     if (index < 0 || static_cast<size_t>(index) >= writes.size()) {
         return -1;

@@ -50,8 +50,8 @@ int kvSim_setBleFailure(uint64_t address, int kind, int value);
    descriptor's value, 01 00 Notify and 00 00 None), whether it reached the bridge and its time in
    microseconds since the studio started. */
 int kvSim_gattWriteCount(void);
-int kvSim_gattWrite(int index, uint64_t* address, int* kind, int* delivered,
-                    int64_t* microseconds, uint8_t* out, size_t capacity);
+int kvSim_gattWrite(int index, uint64_t* address, int* kind, int* delivered, int64_t* microseconds,
+                    uint8_t* out, size_t capacity);
 
 #ifdef __cplusplus
 }

@@ -71,8 +71,10 @@ JNIEXPORT jboolean JNICALL Java_com_korvane_software_tests_SimStudio_setBleBridg
                : JNI_FALSE;
 }
 
-JNIEXPORT jboolean JNICALL Java_com_korvane_software_tests_SimStudio_setBleFailure(
-    JNIEnv*, jclass, jlong address, jint kind, jint value) {
+JNIEXPORT jboolean JNICALL Java_com_korvane_software_tests_SimStudio_setBleFailure(JNIEnv*, jclass,
+                                                                                   jlong address,
+                                                                                   jint kind,
+                                                                                   jint value) {
     return kvSim_setBleFailure(static_cast<uint64_t>(address), kind, value) == 0 ? JNI_TRUE
                                                                                  : JNI_FALSE;
 }
@@ -85,24 +87,22 @@ JNIEXPORT jbyteArray JNICALL Java_com_korvane_software_tests_SimStudio_gattWrite
                                                                                  jclass,
                                                                                  jint index) {
     std::vector<uint8_t> bytes(512);
-    const int size = kvSim_gattWrite(index, nullptr, nullptr, nullptr, nullptr, bytes.data(),
-                                     bytes.size());
+    const int size =
+        kvSim_gattWrite(index, nullptr, nullptr, nullptr, nullptr, bytes.data(), bytes.size());
     return toJava(env, bytes.data(), size);
 }
 
 JNIEXPORT jint JNICALL Java_com_korvane_software_tests_SimStudio_gattWriteKind(JNIEnv*, jclass,
-                                                                              jint index) {
+                                                                               jint index) {
     std::vector<uint8_t> bytes(512);
     int kind = -1;
-    return kvSim_gattWrite(index, nullptr, &kind, nullptr, nullptr, bytes.data(), bytes.size()) >=
-                   0
+    return kvSim_gattWrite(index, nullptr, &kind, nullptr, nullptr, bytes.data(), bytes.size()) >= 0
                ? kind
                : -1;
 }
 
-JNIEXPORT jlong JNICALL Java_com_korvane_software_tests_SimStudio_gattWriteAddress(JNIEnv*,
-                                                                                  jclass,
-                                                                                  jint index) {
+JNIEXPORT jlong JNICALL Java_com_korvane_software_tests_SimStudio_gattWriteAddress(JNIEnv*, jclass,
+                                                                                   jint index) {
     std::vector<uint8_t> bytes(512);
     uint64_t address = 0;
     return kvSim_gattWrite(index, &address, nullptr, nullptr, nullptr, bytes.data(),
