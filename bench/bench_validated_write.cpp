@@ -79,7 +79,7 @@
 #include "sdk/runtime/Task.h"
 #include "sdk/runtime/TaskCodes.h"
 #include "sdk/transport/BridgeCommand.h"
-#include "sim/hidapi/SimStudio.h"
+#include "sim/studio/SimStudio.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// hidapi's interface, answered by the simulated studio.
+// hidapi's interface mapped onto the simulated studio's USB bridges; nothing else lives here.
 #include <hidapi.h>
 
-#include "sim/hidapi/SimStudio.h"
+#include "sim/studio/SimStudio.h"
 
 using iotSdk::sim::SimStudio;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sdk/transport/UsbBridgeIds.h"
-#include "sim/hidapi/SimStudio.h"
+#include "sim/studio/SimStudio.h"
 
 namespace iotSdk::sim {
 namespace {

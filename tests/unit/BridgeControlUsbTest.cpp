@@ -17,7 +17,7 @@
 #include "sdk/transport/BridgeProperty.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkTarvexInterfaceUsb.h"
-#include "sim/hidapi/SimStudio.h"
+#include "sim/studio/SimStudio.h"
 #include "support/HidReport.h"
 
 namespace iotSdk {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +24,7 @@
 #include "sdk/runtime/TaskInit.h"
 #include "sdk/runtime/TaskScan.h"
 #include "sdk/transport/SdkBridgeDevice.h"
-#include "sim/hidapi/SimStudio.h"
+#include "sim/studio/SimStudio.h"
 #include "support/HidReport.h"
 
 namespace iotSdk {
@@ -211,6 +212,38 @@ TEST_F(RoadStudio, FromTheBridgeToTheUnitsAndAWrite) {
     ASSERT_TRUE(turnUntil([&] { return studio.unitValue(0x102031, 3).at(0) == 60; }));
     EXPECT_TRUE(sentOn(48, report({0x03, codeOf[28], 0xFA, 0x10, 0x20, 0x31, codeOf[3],
                                    codeOf[25], static_cast<uint8_t>(60 | codeOf[23])})));
+}
+
+TEST_F(RoadStudio, ACrowdedStudioIsFoundWhole) {
+    // 63 units, as many as the radio ids can tell apart; all answer every scan broadcast at once.
+    constexpr int kUnits = 63;
+    std::string scenario = "channel = 0\n[bridge]\nserial = KVB-0001\n";
+    for (int i = 1; i <= kUnits; ++i) {
+        scenario += "[unit]\naddress = 0x30 0x00 " + std::to_string(i) + "\nproduct = 42\n";
+    }
+    std::string error;
+    ASSERT_TRUE(studio.loadScenario(scenario, &error)) << error;
+
+    run(new TaskInit(code(InitStep::ConnectUsbBridge), 0, 0, 0));
+    ASSERT_EQ(ui->messages.size(), 1u);
+    run(new TaskScan(code(ScanStep::SelectBridge), 0, 0, ui->messages[0].a));
+    context->timing.scanWaitMs[0] = context->timing.scanWaitMs[1] = 400;
+    ASSERT_TRUE(turnUntil([&] { return unitsFound().size() >= kUnits; }))
+        << unitsFound().size() << " units found";
+
+    // Each unit once, with its own address.
+    std::set<std::string> addresses;
+    for (const Message& m : unitsFound()) {
+        const uint64_t handle = static_cast<uint64_t>(m.a);
+        addresses.insert(std::to_string(kvIotSdk_get(handle, 23)) + "." +
+                         std::to_string(kvIotSdk_get(handle, 24)) + "." +
+                         std::to_string(kvIotSdk_get(handle, 25)));
+    }
+    EXPECT_EQ(unitsFound().size(), static_cast<size_t>(kUnits));
+    EXPECT_EQ(addresses.size(), static_cast<size_t>(kUnits));
+    EXPECT_EQ(worker->unitsByAddress.size(), static_cast<size_t>(kUnits));
+    EXPECT_EQ(worker->unitsByAddress.count("30003f"), 1u);
+    EXPECT_EQ(studio.bridgeState("KVB-0001").droppedAnswers, 0u);
 }
 
 } // namespace

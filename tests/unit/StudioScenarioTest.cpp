@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "sdk/transport/UsbBridgeIds.h"
-#include "sim/hidapi/SimStudio.h"
-#include "sim/hidapi/kvSimStudio.h"
+#include "sim/studio/SimStudio.h"
+#include "sim/studio/kvSimStudio.h"
 
 namespace iotSdk::sim {
 namespace {
@@ -117,7 +117,7 @@ TEST_F(ScenarioFixture, DefaultStudioHasOneBridgeAndThreeUnitsOfTwoProducts) {
     EXPECT_EQ(scenario.bridges[0].serial, "KVB-0001");
     ASSERT_EQ(scenario.units.size(), 3u);
     std::set<uint32_t> products;
-    for (const SimUnitSpec& unit : scenario.units) {
+    for (const SimScenarioUnit& unit : scenario.units) {
         products.insert(unit.product);
     }
     EXPECT_EQ(products.size(), 2u);

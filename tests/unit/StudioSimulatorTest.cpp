@@ -13,7 +13,7 @@
 
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/UsbBridgeIds.h"
-#include "sim/hidapi/SimStudio.h"
+#include "sim/studio/SimStudio.h"
 
 namespace iotSdk::sim {
 namespace {
@@ -143,6 +143,41 @@ TEST_F(StudioFixture, UnitsAnswerAScanBroadcastOnTheirChannelOnePerPoll) {
     ASSERT_EQ(state.radioPayloads.size(), 2u);
     EXPECT_EQ(state.radioPayloads[1], padded({0xF7, 0x44, 0x00}, 62));
     EXPECT_EQ(state.radioHeaderBytes[1], 0x00);
+}
+
+// A studio of `count` units of product 42 on channel index 0, at 30 00 01, 30 00 02, ...
+std::string crowdedStudio(int count) {
+    std::string text = "channel = 0\n[bridge]\nserial = KVB-0001\n";
+    for (int i = 1; i <= count; ++i) {
+        text += "[unit]\naddress = 0x30 0x00 " + std::to_string(i) + "\nproduct = 42\n";
+    }
+    return text;
+}
+
+TEST_F(StudioFixture, EveryUnitOfACrowdedStudioAnswersABroadcast) {
+    for (const int count : {33, 63, 100}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(studio.loadScenario(crowdedStudio(count)));
+        device = hid_open(kBridgeUsbVendorId, kBridgeUsbProductId, nullptr);
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(hid_set_nonblocking(device, 1), 0);
+
+        // Two broadcasts before the first poll: the older answers give way to the newer ones,
+        // and every unit's answer is still there once.
+        radio(kChannelA, {0xF7, 0x44, 0x00});
+        radio(kChannelA, {0xF7, 0x44, 0x00});
+        EXPECT_EQ(studio.bridgeState("KVB-0001").pendingAnswers, static_cast<uint32_t>(count));
+        std::set<int> answered;
+        for (int i = 1; i <= count; ++i) {
+            const Bytes report = poll();
+            ASSERT_EQ(report, answer({0xF9, 0x30, 0x00, report.at(5), 0x44, 0x00, 42, 0x00, 1,
+                                      0x00, 0, 0x00}));
+            EXPECT_TRUE(answered.insert(report[5]).second) << int(report[5]);
+        }
+        EXPECT_EQ(poll(), Bytes(60, 0));
+        EXPECT_EQ(answered.size(), static_cast<size_t>(count));
+        EXPECT_EQ(studio.bridgeState("KVB-0001").droppedAnswers, static_cast<uint32_t>(count));
+    }
 }
 
 TEST_F(StudioFixture, UnitsAnswerQueriesInTheReportFormat) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/hidapi/kvSimStudio.h"
+#include "sim/studio/kvSimStudio.h"
 
 namespace {
 

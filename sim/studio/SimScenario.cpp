@@ -1,9 +1,9 @@
-#include "sim/hidapi/SimScenario.h"
+#include "sim/studio/SimScenario.h"
 
 #include <algorithm>
 #include <sstream>
 
-#include "sim/hidapi/SimText.h"
+#include "sim/studio/SimText.h"
 
 namespace iotSdk::sim {
 
@@ -113,7 +113,7 @@ bool SimScenario::parse(const std::string& text, SimScenario* out, std::string* 
         }
 
         if (section == Section::Bridge) {
-            SimBridgeSpec& bridge = scenario.bridges.back();
+            SimScenarioBridge& bridge = scenario.bridges.back();
             if (key == "serial") {
                 if (value.empty() || value.size() > 62) {
                     return fail(lineNumber, "a serial has 1-62 characters");
@@ -139,7 +139,7 @@ bool SimScenario::parse(const std::string& text, SimScenario* out, std::string* 
             continue;
         }
 
-        SimUnitSpec& unit = scenario.units.back();
+        SimScenarioUnit& unit = scenario.units.back();
         unitKeys.insert(key);
         if (key == "address") {
             if (!parseBytes(value, &bytes) || bytes.size() != 3) {

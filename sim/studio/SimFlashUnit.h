@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "sim/hidapi/SimCodeTable.h"
-#include "sim/hidapi/SimScenario.h"
+#include "sim/studio/SimCodeTable.h"
+#include "sim/studio/SimScenario.h"
 
 namespace iotSdk::sim {
 
@@ -18,7 +18,7 @@ class SimFlashUnit {
 public:
     static constexpr int32_t kValueItems = 15; // items 0-14 have values
 
-    SimFlashUnit(const SimUnitSpec& spec, const SimProduct& product, int32_t studioChannel);
+    SimFlashUnit(const SimScenarioUnit& entry, const SimProduct& product, int32_t studioChannel);
 
     // The address as one number, first address byte highest: 10 20 31 is 0x102031.
     uint32_t address() const;

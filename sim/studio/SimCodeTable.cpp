@@ -1,9 +1,9 @@
-#include "sim/hidapi/SimCodeTable.h"
+#include "sim/studio/SimCodeTable.h"
 
 #include <set>
 #include <sstream>
 
-#include "sim/hidapi/SimText.h"
+#include "sim/studio/SimText.h"
 
 namespace iotSdk::sim {
 

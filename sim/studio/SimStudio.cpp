@@ -1,4 +1,4 @@
-#include "sim/hidapi/SimStudio.h"
+#include "sim/studio/SimStudio.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -92,23 +92,23 @@ SimStudio::SimStudio() {
 }
 
 bool SimStudio::install(const SimScenario& scenario, std::string* error) {
-    for (const SimUnitSpec& spec : scenario.units) {
-        if (table.product(spec.product) == nullptr) {
+    for (const SimScenarioUnit& entry : scenario.units) {
+        if (table.product(entry.product) == nullptr) {
             if (error != nullptr) {
-                *error = "scenario: product " + std::to_string(spec.product) +
+                *error = "scenario: product " + std::to_string(entry.product) +
                          " is not in the code table";
             }
             return false;
         }
     }
-    bridges.clear();
+    usbBridges.clear();
     units.clear();
-    for (const SimBridgeSpec& spec : scenario.bridges) {
-        bridges.push_back(std::make_unique<SimBridge>(spec));
+    for (const SimScenarioBridge& entry : scenario.bridges) {
+        usbBridges.push_back(std::make_unique<SimUsbBridge>(entry, scenario.units.size()));
     }
-    for (const SimUnitSpec& spec : scenario.units) {
+    for (const SimScenarioUnit& entry : scenario.units) {
         units.push_back(
-            std::make_unique<SimFlashUnit>(spec, *table.product(spec.product), scenario.channel));
+            std::make_unique<SimFlashUnit>(entry, *table.product(entry.product), scenario.channel));
     }
     handles.clear(); // every handle made before is stale now
     std::fill(std::begin(failures), std::end(failures), 0);
@@ -165,7 +165,7 @@ bool SimStudio::takeFailure(SimFailure failure) {
 
 bool SimStudio::setBridgeAttached(const std::string& serial, bool attached) {
     std::lock_guard<std::mutex> lock(mutex);
-    for (auto& bridge : bridges) {
+    for (auto& bridge : usbBridges) {
         if (bridge->serial() == serial) {
             bridge->setAttached(attached);
             return true;
@@ -197,7 +197,7 @@ SimHidCounters SimStudio::counters() const {
 
 SimBridgeState SimStudio::bridgeState(const std::string& serial) const {
     std::lock_guard<std::mutex> lock(mutex);
-    for (const auto& bridge : bridges) {
+    for (const auto& bridge : usbBridges) {
         if (bridge->serial() == serial) {
             return bridge->state();
         }
@@ -368,7 +368,7 @@ hid_device_* SimStudio::hidOpen(unsigned short vendorId, unsigned short productI
     if (takeFailure(SimFailure::OpenFails)) {
         return nullptr;
     }
-    for (auto& bridge : bridges) {
+    for (auto& bridge : usbBridges) {
         if (!bridge->attached() || (serial != nullptr && wide(bridge->serial()) != serial)) {
             continue;
         }
@@ -422,12 +422,12 @@ int SimStudio::hidRead(hid_device_* device, unsigned char* data, size_t length) 
     if (!open->bridge->attached() || takeFailure(SimFailure::ReadErrors)) {
         return -1;
     }
-    const size_t count = std::min(length, SimBridge::kInputSize);
+    const size_t count = std::min(length, SimUsbBridge::kInputSize);
     std::memset(data, 0, count);
     if (takeFailure(SimFailure::ZeroReads)) {
         return static_cast<int>(count);
     }
-    std::array<uint8_t, SimBridge::kInputSize> report{};
+    std::array<uint8_t, SimUsbBridge::kInputSize> report{};
     if (open->bridge->nextInput(&report)) {
         std::memcpy(data, report.data(), count);
         if (std::any_of(data, data + count, [](uint8_t byte) { return byte != 0; })) {

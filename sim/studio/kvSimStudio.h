@@ -1,8 +1,8 @@
 #pragma once
 
-/* C interface of the simulated studio, exported by the simulated hidapi library next to
-   hidapi's own functions. Addresses are the three address bytes as one number, first byte
-   highest. Results: 0 or a count on success, -1 on failure. */
+/* C interface of the simulated studio, exported by the studio library that every face library
+   (the simulated hidapi among them) links. Addresses are the three address bytes as one
+   number, first byte highest. Results: 0 or a count on success, -1 on failure. */
 
 #include <stddef.h>
 #include <stdint.h>

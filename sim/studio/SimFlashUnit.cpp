@@ -1,4 +1,4 @@
-#include "sim/hidapi/SimFlashUnit.h"
+#include "sim/studio/SimFlashUnit.h"
 
 #include <algorithm>
 
@@ -73,22 +73,22 @@ std::vector<uint8_t> defaultValue(int32_t item, const SimProduct& product) {
 
 } // namespace
 
-SimFlashUnit::SimFlashUnit(const SimUnitSpec& spec, const SimProduct& product,
+SimFlashUnit::SimFlashUnit(const SimScenarioUnit& entry, const SimProduct& product,
                            int32_t studioChannel)
-    : silent(spec.silent),
-      refused(spec.refused),
-      addressBytes(spec.address),
+    : silent(entry.silent),
+      refused(entry.refused),
+      addressBytes(entry.address),
       product(product),
-      firmwareVersion(SimCodeTable::firmwareVersion(spec.firmwareMajor, spec.firmwareMinor)),
-      firmwareMajor(spec.firmwareMajor),
-      firmwareMinor(spec.firmwareMinor),
-      radioId(spec.radioId),
-      channel(spec.channel >= 0 ? spec.channel : studioChannel),
-      flashCount(spec.hasFlashCount ? spec.flashCount : 0) {
+      firmwareVersion(SimCodeTable::firmwareVersion(entry.firmwareMajor, entry.firmwareMinor)),
+      firmwareMajor(entry.firmwareMajor),
+      firmwareMinor(entry.firmwareMinor),
+      radioId(entry.radioId),
+      channel(entry.channel >= 0 ? entry.channel : studioChannel),
+      flashCount(entry.hasFlashCount ? entry.flashCount : 0) {
     for (int32_t item = 0; item < kValueItems; ++item) {
-        const auto given = spec.values.find(item);
+        const auto given = entry.values.find(item);
         values[static_cast<size_t>(item)] =
-            given != spec.values.end() ? given->second : defaultValue(item, product);
+            given != entry.values.end() ? given->second : defaultValue(item, product);
         values[static_cast<size_t>(item)].resize(kItemSizes[item], 0);
     }
 }

@@ -1,9 +1,9 @@
 // The studio's C interface over SimStudio.
-#include "sim/hidapi/kvSimStudio.h"
+#include "sim/studio/kvSimStudio.h"
 
 #include <cstring>
 
-#include "sim/hidapi/SimStudio.h"
+#include "sim/studio/SimStudio.h"
 
 using iotSdk::sim::SimFailure;
 using iotSdk::sim::SimStudio;

@@ -10,7 +10,7 @@
 namespace iotSdk::sim {
 
 // A USB bridge of a scenario.
-struct SimBridgeSpec {
+struct SimScenarioBridge {
     std::string serial;
     std::array<uint8_t, 4> identity{}; // as options 48-51 read them
     uint8_t status = 0;
@@ -18,7 +18,7 @@ struct SimBridgeSpec {
 };
 
 // A second-generation flash unit of a scenario.
-struct SimUnitSpec {
+struct SimScenarioUnit {
     std::array<uint8_t, 3> address{};
     uint32_t product = 0;
     uint8_t firmwareMajor = 1;
@@ -35,8 +35,8 @@ struct SimUnitSpec {
 // The description of a studio: its bridges and the flash units on the radio.
 struct SimScenario {
     int32_t channel = 0;
-    std::vector<SimBridgeSpec> bridges;
-    std::vector<SimUnitSpec> units;
+    std::vector<SimScenarioBridge> bridges;
+    std::vector<SimScenarioUnit> units;
 
     // Reads the scenario text; on failure says why (with the line) and returns false.
     static bool parse(const std::string& text, SimScenario* out, std::string* error);

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "sim/hidapi/SimBridge.h"
-#include "sim/hidapi/SimCodeTable.h"
-#include "sim/hidapi/SimFlashUnit.h"
-#include "sim/hidapi/SimRadioMedium.h"
-#include "sim/hidapi/SimScenario.h"
+#include "sim/studio/SimBridge.h"
+#include "sim/studio/SimCodeTable.h"
+#include "sim/studio/SimFlashUnit.h"
+#include "sim/studio/SimRadioMedium.h"
+#include "sim/studio/SimScenario.h"
+#include "sim/studio/SimUsbBridge.h"
 
 struct hid_device_;
 
@@ -65,11 +66,16 @@ struct SimUnitState {
     bool silent = false;
 };
 
-// The simulated studio behind hidapi: USB bridges, the radio and the flash units on it.
-// One instance per process; every operation is thread-safe. It starts with the scenario file
-// named by KV_STUDIO_SCENARIO, or the default studio, and the code table named by
-// KV_STUDIO_CODES, or the shared one built in; KV_STUDIO_LOG names a file that receives every
-// report on the wire as a line of hexadecimal bytes.
+// The simulated studio: its bridges, the radio medium and the flash units on it, with the host
+// side of the USB bridges' link that the simulated hidapi maps its calls onto. One instance per
+// process, kept by this library only, so every face library loaded into the process (each a
+// thin mapping of one platform interface onto the studio) reaches the same bridges and units.
+// A bridge is a SimBridge (radio side, shared) of one link (its subclass): every bridge relays
+// to the studio's one medium, whatever link brings the host's frames.
+// Every operation is thread-safe. It starts with the scenario file named by KV_STUDIO_SCENARIO,
+// or the default studio, and the code table named by KV_STUDIO_CODES, or the shared one built
+// in; KV_STUDIO_LOG names a file that receives every report on the wire as a line of
+// hexadecimal bytes.
 class SimStudio : private SimRadioMedium {
 public:
     static SimStudio& instance();
@@ -114,7 +120,7 @@ public:
 
 private:
     struct Handle {
-        SimBridge* bridge = nullptr;
+        SimUsbBridge* bridge = nullptr;
         bool nonblocking = false;
     };
 
@@ -134,7 +140,7 @@ private:
     mutable std::mutex mutex;
     SimCodeTable table;
     SimScenario startup;
-    std::vector<std::unique_ptr<SimBridge>> bridges;
+    std::vector<std::unique_ptr<SimUsbBridge>> usbBridges;
     std::vector<std::unique_ptr<SimFlashUnit>> units;
     std::map<hid_device_*, Handle> handles;
     std::vector<std::unique_ptr<hid_device_>> handleStore; // handles stay allocated once made
