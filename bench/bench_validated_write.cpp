@@ -79,6 +79,7 @@
 #include "sdk/runtime/Task.h"
 #include "sdk/runtime/TaskCodes.h"
 #include "sdk/transport/BridgeCommand.h"
+#include "sdk/transport/LinkPauses.h"
 #include "sim/studio/SimStudio.h"
 
 namespace {
@@ -91,12 +92,12 @@ using iotSdk::sim::SimStudio;
 using Clock = std::chrono::steady_clock;
 namespace HostEvent = iotSdk::HostEvent;
 
-// The fixed sleeps on the path of a write and its query (SdkTarvexModuleBridge.cpp and
-// SdkTarvexInterfaceUsb.cpp).
-constexpr int kChannelSettleMs = 5; // after every channel command
-constexpr int kListenLeadMs = 5;    // before the poll of a listen
-constexpr int kPollReadMs = 2;      // between a poll and its read
-constexpr int kEmptyReadMs = 8;     // after a read that brought nothing
+// The fixed sleeps on the path of a write and its query, from the links' pause table.
+using iotSdk::LinkPauses;
+constexpr int kChannelSettleMs = static_cast<int>(LinkPauses::channelSettle.count());
+constexpr int kListenLeadMs = static_cast<int>(LinkPauses::listenLead.count());
+constexpr int kPollReadMs = static_cast<int>(LinkPauses::usbBeforeRead.count());
+constexpr int kEmptyReadMs = static_cast<int>(LinkPauses::usbAfterEmptyRead.count());
 // Longer than the worker's idle sleep (20 ms).
 constexpr auto kWorkerSettle = std::chrono::milliseconds(25);
 // Only a bound for a write that never settles, not a measure.

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "sdk/model/DataAccessor.h"
+#include "sdk/protocol/HalfFrameJoin.h"
 #include "sdk/protocol/ModuleOption.h"
 #include "sdk/protocol/ProductRecord.h"
 #include "sdk/protocol/TarvexProtocol0.h"
@@ -89,14 +90,7 @@ public:
     bool completeExchange(SdkFlashUnit* unit, uint8_t commandCode, uint32_t itemCount,
                           TimePoint now);
     void noteSummaryAnswer(uint32_t itemCount, SdkFlashUnit* unit, uint8_t commandCode);
-    // One half of a BLE unit report waiting for its partner: its content (the bytes behind the
-    // marker and the id) as far as it reaches into the joined frame.
-    struct HalfFramePart {
-        std::array<uint8_t, 28> content{};
-        size_t length = 0;
-        bool present = false;
-    };
-    std::array<HalfFramePart, 2> halfParts{};
+    HalfFrameJoin halfFrameJoin;
 
     const uint32_t triggerHoldMs = 20;
     SdkContext* context;
@@ -112,8 +106,6 @@ public:
     uint8_t rfChannelB = 0;
     uint8_t radioMode = 0;
     uint8_t radioExtra = 0;
-    std::array<uint8_t, 29> halfFrame{};
-    std::array<uint8_t, 2> halfFrameIds{};
     static constexpr std::array<uint8_t, 20> rfChannelTable = {
         56, 58, 60, 62, 69, 71, 73, 75, 78, 49, 44, 39, 34, 29, 24, 19, 14, 10, 7, 4};
     TarvexProtocol0 protocol0;

@@ -1,8 +1,6 @@
 // Bridge control: selection of the bridge and its link, set-up, identity and status, radio
 // channel and configuration, group triggers, and tasks handed to a link.
 #include <array>
-#include <chrono>
-#include <thread>
 
 #include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkHandleRegistry.h"
@@ -13,6 +11,7 @@
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/runtime/Task.h"
 #include "sdk/transport/BridgeCommand.h"
+#include "sdk/transport/LinkPauses.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 
@@ -29,8 +28,6 @@ constexpr uint8_t kMaxChannelIndex = 19;
 constexpr uint8_t kMaxRadioMode = 2;
 // The line is held this long after a set-up or status frame: the bridge answers at once.
 constexpr long long kBridgeAnswerHoldMs = 5;
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The active link's control frame, set to a command of that link's row.
 SdkTarvexBuffer* controlFrameFor(SdkTarvexInterface* link, int32_t row, BridgeCommand command) {
@@ -81,7 +78,7 @@ int32_t SdkTarvexModule::setupBridge() {
     }
     frame->appendList({getFlag(ModuleOption::SdkBridgeSetupA), getFlag(ModuleOption::SdkBridgeSetupB)});
     link->sendControlAndListen();
-    sleepMs(100);
+    LinkPauses::pause(LinkPauses::bridgeAnswer);
     if (context->rxTxThread != nullptr) {
         context->rxTxThread->holdLine(millis(kBridgeAnswerHoldMs));
     }
@@ -90,7 +87,7 @@ int32_t SdkTarvexModule::setupBridge() {
     }
     controlFrameFor(link, row, BridgeCommand::Identity);
     const int32_t result = link->sendControlAndListen();
-    sleepMs(100);
+    LinkPauses::pause(LinkPauses::bridgeAnswer);
     return result;
 }
 
@@ -112,7 +109,7 @@ int32_t SdkTarvexModule::pollStatus() {
     setFlag(ModuleOption::SdkBridgeStatus, 0);
     controlFrameFor(link, activeLink.load(), BridgeCommand::Status);
     const int32_t result = link->sendControlAndListen();
-    sleepMs(100);
+    LinkPauses::pause(LinkPauses::bridgeAnswer);
     return result;
 }
 
@@ -131,7 +128,7 @@ int32_t SdkTarvexModule::setRfChannel(uint8_t channel) {
     }
     frame->appendList({channel});
     const int32_t result = link->sendControl();
-    sleepMs(5);
+    LinkPauses::pause(LinkPauses::channelSettle);
     return result;
 }
 
@@ -146,7 +143,7 @@ int32_t sendTriggerMode(SdkTarvexInterface* link, int32_t row,
     }
     frame->appendBytes(modeBytes.size(), modeBytes.data());
     const int32_t result = link->sendControl();
-    sleepMs(50);
+    LinkPauses::pause(LinkPauses::triggerSettle);
     return result;
 }
 
@@ -171,7 +168,7 @@ int32_t SdkTarvexModule::trigger(uint32_t groups, uint32_t) {
     controlFrameFor(link, activeLink.load(), BridgeCommand::Trigger);
     link->controlFrame->appendList({kTriggerPrefix, triggerGroupCode(groups), 0x00});
     const int32_t result = link->sendControl();
-    sleepMs(50);
+    LinkPauses::pause(LinkPauses::triggerSettle);
     endTriggerMode();
     return result;
 }

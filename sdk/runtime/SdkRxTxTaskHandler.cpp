@@ -1,8 +1,5 @@
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
 
-#include <chrono>
-#include <thread>
-
 #include "sdk/api/HostEvent.h"
 #include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkHandleRegistry.h"
@@ -22,6 +19,7 @@
 #include "sdk/runtime/TaskConfigWrite.h"
 #include "sdk/runtime/TaskInsert.h"
 #include "sdk/transport/BridgeProperty.h"
+#include "sdk/transport/LinkPauses.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 
@@ -33,10 +31,7 @@ namespace {
 constexpr uint8_t kUsbBridgeProductId = 199;
 // Group a unit is put in when it has never reported one.
 constexpr uint8_t kFirstContactGroup = 4;
-constexpr int kBridgePauseMs = 100;
 constexpr int32_t kBleLink = 1;
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 } // namespace
 
@@ -186,7 +181,7 @@ void SdkRxTxTaskHandler::bridgeConnected() {
     }
     const uint8_t connected = 1;
     bridge->setPropertyBytes(BridgeProperty::Connected, 1, &connected);
-    pause(kBridgePauseMs);
+    LinkPauses::pause(LinkPauses::bridgeSelect);
     module->setupBridge();
     module->pollStatus();
     module->setChannel(module->getFlag(ModuleOption::SdkScanChannel), 1, 0);
@@ -213,15 +208,15 @@ void SdkRxTxTaskHandler::handleScan(Task* task) {
             break; // only the reset
         }
         module->selectBridge(bridge);
-        pause(kBridgePauseMs);
+        LinkPauses::pause(LinkPauses::bridgeSelect);
         // A BLE bridge asks its library to connect; a USB bridge runs BridgeConnected now.
         bridge->scan();
-        pause(kBridgePauseMs);
+        LinkPauses::pause(LinkPauses::bridgeSelect);
         break;
     }
     case ScanStep::DeviceReady:
         thread->bleExecuteRxTxTask(task);
-        pause(kBridgePauseMs);
+        LinkPauses::pause(LinkPauses::bridgeSelect);
         break;
     case ScanStep::DiscoveryDone:
         thread->bleExecuteRxTxTask(task);

@@ -26,7 +26,7 @@ constexpr uint64_t kFamilyAttribute = 26;
 constexpr uint64_t kRadioKindAttribute = 28;
 } // namespace
 
-SdkRxTxThread::SdkRxTxThread(SdkContext* context) : context(context), lastExchange(clockNow()) {
+SdkRxTxThread::SdkRxTxThread(SdkContext* context) : context(context), exchange(clockNow()) {
     static constexpr ScanStep kSteps[3] = {ScanStep::BroadcastStatusAndRewrite,
                                            ScanStep::FirstScanBroadcast, ScanStep::BroadcastStatus};
     for (size_t i = 0; i < scanTasks.size(); ++i) {
@@ -69,7 +69,7 @@ bool SdkRxTxThread::runTurn() {
             continue;
         }
         // The first non-empty queue decides the turn, whether its head is ready or not.
-        if (!task->isReady(lastExchange, hold)) {
+        if (!task->isReady(exchange.lastExchange(), exchange.hold())) {
             return false;
         }
         queue->pop();
@@ -96,7 +96,7 @@ bool SdkRxTxThread::servePeriodic() {
         return false;
     }
     Task* task = periodicQueue.current();
-    if (task == nullptr || !task->isReady(lastExchange, hold)) {
+    if (task == nullptr || !task->isReady(exchange.lastExchange(), exchange.hold())) {
         return false;
     }
     periodicQueue.next();
@@ -137,11 +137,9 @@ void SdkRxTxThread::reset() {
 void SdkRxTxThread::beginReceive(SdkFlashUnit* unit, Task* task) {
     const TimePoint now = clockNow();
     const TimingTable& timing = context->timing;
-    awaitedUnit = unit;
-    awaitedCommand = task->commandIndex;
-    lastExchange = now;
-    exchangeClosed = 0;
-    hold = millis(static_cast<long long>(timing.receiveHoldMs) * timing.receiveHoldScale);
+    exchange.awaitAnswer(
+        now, millis(static_cast<long long>(timing.receiveHoldMs) * timing.receiveHoldScale), unit,
+        task->commandIndex);
     if (unit == nullptr) {
         return;
     }
@@ -161,11 +159,9 @@ void SdkRxTxThread::beginReceive(SdkFlashUnit* unit, Task* task) {
 
 void SdkRxTxThread::beginExchange(Task* task, TimePoint now) {
     const TimingTable& timing = context->timing;
-    awaitedUnit = nullptr;
-    awaitedCommand = task->commandIndex;
-    lastExchange = now;
-    exchangeClosed = 1;
-    hold = millis(static_cast<long long>(timing.sendHoldMs) * timing.sendHoldScale);
+    exchange.beginUnanswered(
+        now, millis(static_cast<long long>(timing.sendHoldMs) * timing.sendHoldScale),
+        task->commandIndex);
 }
 
 void SdkRxTxThread::beginSend(SdkFlashUnit* unit, Task* task) {
@@ -185,33 +181,24 @@ void SdkRxTxThread::beginStandbySend(SdkFlashUnit* unit, Task* task) {
 }
 
 void SdkRxTxThread::beginScanWait(Task* task, uint32_t ms) {
-    awaitedUnit = nullptr;
-    awaitedCommand = task->commandIndex;
-    lastExchange = clockNow();
-    exchangeClosed = 1;
-    hold = millis(ms);
+    exchange.beginUnanswered(clockNow(), millis(ms), task->commandIndex);
 }
 
-void SdkRxTxThread::holdLine(Duration duration) {
-    lastExchange = clockNow();
-    exchangeClosed = 1;
-    hold = duration;
-}
+void SdkRxTxThread::holdLine(Duration duration) { exchange.holdFrom(clockNow(), duration); }
 
 bool SdkRxTxThread::completeExchange(SdkFlashUnit* unit, uint8_t commandCode, uint32_t itemCount,
                                      TimePoint now) {
     const TimingTable& timing = context->timing;
     const Duration newHold = millis(static_cast<long long>(timing.sendHoldMs) * timing.sendHoldScale);
-    if (exchangeClosed == 1) {
-        if (now + millis(20) > lastExchange + hold) {
-            lastExchange = now;
-            exchangeClosed = 1;
-            hold = newHold;
+    if (exchange.exchangeClosed() == 1) {
+        if (now + millis(20) > exchange.deadline()) {
+            exchange.holdFrom(now, newHold);
         }
         return false;
     }
+    const int64_t awaitedCommand = exchange.awaitedCommand();
     bool answers = false;
-    if (unit != nullptr && unit == awaitedUnit && awaitedCommand >= 0) {
+    if (unit != nullptr && unit == exchange.awaitedUnit() && awaitedCommand >= 0) {
         SdkTarvexModule* module = context->module;
         if (module != nullptr &&
             commandCode == module->getFlag(static_cast<uint64_t>(awaitedCommand))) {
@@ -225,15 +212,10 @@ bool SdkRxTxThread::completeExchange(SdkFlashUnit* unit, uint8_t commandCode, ui
         }
     }
     if (answers) {
-        lastExchange = now;
-        exchangeClosed = 1;
-        hold = newHold;
+        exchange.holdFrom(now, newHold);
         return true;
     }
-    if (now + newHold > lastExchange + hold) {
-        lastExchange = now;
-        hold = newHold;
-    }
+    exchange.extendTo(now, newHold);
     return false;
 }
 

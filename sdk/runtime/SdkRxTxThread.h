@@ -11,6 +11,7 @@
 #include "sdk/runtime/AppThread.h"
 #include "sdk/runtime/ConcurrentQueue.h"
 #include "sdk/runtime/ConcurrentQueueValidation.h"
+#include "sdk/runtime/ExchangeState.h"
 #include "sdk/runtime/QueuePeriodic.h"
 #include "sdk/runtime/SdkClock.h"
 
@@ -69,7 +70,7 @@ public:
     // One turn of the loop; true when a task ran. Exposed for tests that drive the worker.
     bool runTurn();
 
-    bool lineFreeAt(TimePoint now) const { return lastExchange + hold < now; }
+    bool lineFreeAt(TimePoint now) const { return exchange.isFreeAt(now); }
 
     SdkContext* context;
     ConcurrentQueue<Task*> triggerQueue;
@@ -82,12 +83,8 @@ public:
     std::array<std::vector<Task*>, 2> scanLists;
     std::map<std::string, SdkFlashUnit*> unitsByAddress;
 
-    // ExchangeState: the radio line. Touched only inside a turn (under the turn lock).
-    TimePoint lastExchange;
-    Duration hold = Duration::zero();
-    int64_t awaitedCommand = -1;
-    SdkFlashUnit* awaitedUnit = nullptr;
-    uint32_t exchangeClosed = 0;
+    // The radio line. Touched only inside a turn (under the turn lock).
+    ExchangeState exchange;
 
     uint8_t cachedSweepRequest = 0;
 

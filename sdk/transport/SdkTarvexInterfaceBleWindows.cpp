@@ -1,8 +1,6 @@
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
@@ -10,6 +8,7 @@
 #include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkHandleRegistry.h"
 #include "sdk/api/SdkLogger.h"
+#include "sdk/SdkVersion.h"
 #include "sdk/api/SdkStatus.h"
 #include "sdk/protocol/ProductRecord.h"
 #include "sdk/protocol/SdkTarvexBuffer.h"
@@ -18,6 +17,7 @@
 #include "sdk/runtime/TaskInit.h"
 #include "sdk/runtime/TaskStatus.h"
 #include "sdk/transport/BridgeCommand.h"
+#include "sdk/transport/LinkPauses.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 
 namespace iotSdk {
@@ -26,11 +26,6 @@ namespace {
 
 constexpr int32_t kBleLink = 1;
 constexpr int32_t kNotBound = -1;
-constexpr unsigned kVersionMajor = 1;
-constexpr unsigned kVersionMinor = 3;
-constexpr unsigned kVersionPatch = 0;
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 template <typename Entry>
 void bind(win::HMODULE library, const char* name, Entry* entry) {
@@ -44,8 +39,7 @@ SdkTarvexInterfaceBleWindows::SdkTarvexInterfaceBleWindows(SdkContext* context)
 
 std::string SdkTarvexInterfaceBleWindows::libraryFileName() {
     std::string name = isWindows10OrLater() ? "KorvaneSoftwareBleWin10-" : "KorvaneSoftwareBleWin8-";
-    name += std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
-            std::to_string(kVersionPatch);
+    name += kSdkVersion;
     name += ".dll";
     return name;
 }
@@ -206,13 +200,13 @@ int32_t SdkTarvexInterfaceBleWindows::sendBufferAndListen(SdkTarvexBuffer* frame
 }
 
 int32_t SdkTarvexInterfaceBleWindows::listen() {
-    sleepMs(5);
+    LinkPauses::pause(LinkPauses::listenLead);
     int32_t result = kNotBound;
     if (controlFrame != nullptr) {
         controlFrame->setCommand({bridgeCommandCode(linkType, BridgeCommand::Poll)});
         result = sendBuffer(controlFrame);
     }
-    sleepMs(10);
+    LinkPauses::pause(LinkPauses::blePollTail);
     return result;
 }
 
@@ -236,9 +230,9 @@ int32_t SdkTarvexInterfaceBleWindows::configure(bool) {
         controlFrame->appendList({module->radioMode, module->rfChannelB, module->radioExtra});
         result = sendControl();
     }
-    sleepMs(100);
+    LinkPauses::pause(LinkPauses::configureSettle);
     listen();
-    sleepMs(25);
+    LinkPauses::pause(LinkPauses::configureTail);
     return result;
 }
 

@@ -3,9 +3,7 @@
 #include <hidapi.h>
 
 #include <array>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkHandleRegistry.h"
@@ -17,6 +15,7 @@
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/runtime/TaskConfigReceive.h"
 #include "sdk/transport/BridgeCommand.h"
+#include "sdk/transport/LinkPauses.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
 #include "sdk/transport/UsbBridgeIds.h"
 
@@ -26,8 +25,6 @@ namespace {
 
 constexpr int32_t kUsbLink = 0;
 constexpr size_t kSerialCapacity = 64;
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 const std::array<uint8_t, SdkTarvexInterfaceUsb::kReportSize - 1> kPadding{};
 
@@ -178,7 +175,7 @@ int32_t SdkTarvexInterfaceUsb::readReport() {
     }
     if (!answer || context == nullptr || context->rxTxThread == nullptr) {
         delete[] buffer;
-        sleepMs(8);
+        LinkPauses::pause(LinkPauses::usbAfterEmptyRead);
         return 0;
     }
     const size_t length = static_cast<size_t>(count) < kReadSize ? static_cast<size_t>(count)
@@ -194,10 +191,8 @@ int32_t SdkTarvexInterfaceUsb::listen() {
     if (context->logger != nullptr) {
         context->logger->log("Listening RF answer ...");
     }
-    sleepMs(5);
-    SdkRxTxThread* worker = context->rxTxThread;
-    const TimePoint deadline = worker->lastExchange + worker->hold;
-    return awaitAnswer(deadline, true);
+    LinkPauses::pause(LinkPauses::listenLead);
+    return awaitAnswer(context->rxTxThread->exchange.deadline(), true);
 }
 
 int32_t SdkTarvexInterfaceUsb::awaitAnswer(TimePoint deadline, bool poll) {
@@ -208,7 +203,7 @@ int32_t SdkTarvexInterfaceUsb::awaitAnswer(TimePoint deadline, bool poll) {
             controlFrame->setCommand({bridgeCommandCode(kUsbLink, BridgeCommand::Poll)});
             sendPadded(controlFrame);
         }
-        sleepMs(2);
+        LinkPauses::pause(LinkPauses::usbBeforeRead);
         if (device != nullptr) {
             received = readReport();
             if (received > 0) {
@@ -241,7 +236,7 @@ int32_t SdkTarvexInterfaceUsb::sendControlAndListen() {
     if (context->logger != nullptr) {
         context->logger->log("Listening module answer ...");
     }
-    return awaitAnswer(context->rxTxThread->lastExchange + millis(50), false);
+    return awaitAnswer(context->rxTxThread->exchange.lastExchange() + millis(50), false);
 }
 
 int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {
@@ -249,7 +244,7 @@ int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {
         if (device != nullptr) {
             hid_close(device);
             device = nullptr;
-            sleepMs(100);
+            LinkPauses::pause(LinkPauses::usbReopen);
         }
         // After close hidapi is down: start it again so that the next close ends it.
         if (!hidReady && hid_init() == 0) {
@@ -258,7 +253,7 @@ int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {
         openDevice();
     }
     if (device == nullptr) {
-        sleepMs(100);
+        LinkPauses::pause(LinkPauses::configureSettle);
         return StatusTransportNotOpen;
     }
     SdkTarvexModule* module = context != nullptr ? context->module : nullptr;
@@ -267,9 +262,9 @@ int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {
         controlFrame->appendList({module->rfChannelB, module->radioMode, module->radioExtra});
         sendPadded(controlFrame);
     }
-    sleepMs(100);
+    LinkPauses::pause(LinkPauses::configureSettle);
     listen();
-    sleepMs(25);
+    LinkPauses::pause(LinkPauses::configureTail);
     return device != nullptr ? StatusOk : StatusTransportNotOpen;
 }
 

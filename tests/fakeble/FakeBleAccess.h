@@ -7,11 +7,16 @@
 #include <string>
 
 #include "fakeble/FakeBleRecord.h"
+#include "sdk/SdkVersion.h"
 
 namespace fakeBle {
 
-inline std::string win10Name() { return "KorvaneSoftwareBleWin10-1.3.0.dll"; }
-inline std::string win8Name() { return "KorvaneSoftwareBleWin8-1.3.0.dll"; }
+inline std::string win10Name() {
+    return std::string("KorvaneSoftwareBleWin10-") + iotSdk::kSdkVersion + ".dll";
+}
+inline std::string win8Name() {
+    return std::string("KorvaneSoftwareBleWin8-") + iotSdk::kSdkVersion + ".dll";
+}
 
 // The handle of the library at directory/fileName if the process has loaded it, else null.
 inline void* loadedLibrary(const std::string& directory, const std::string& fileName) {

@@ -165,8 +165,8 @@ TEST_F(BleControlFixture, SetupClearsIdentityAndAsksSetupThenIdentity) {
     for (uint64_t i = 0; i < 4; ++i) {
         EXPECT_EQ(module->getFlag(ModuleOption::SdkBridgeIdentity + i), 0);
     }
-    EXPECT_EQ(context->rxTxThread->exchangeClosed, 1u);
-    EXPECT_EQ(context->rxTxThread->hold, millis(5));
+    EXPECT_EQ(context->rxTxThread->exchange.exchangeClosed(), 1u);
+    EXPECT_EQ(context->rxTxThread->exchange.hold(), millis(5));
 }
 
 TEST_F(BleControlFixture, UnansweredStatusPollCountsAsFailure) {

@@ -89,7 +89,7 @@ TEST_F(UsbControlFixture, SetupThenIdentityAndStatusAnswersLandInTheOptions) {
     for (uint64_t i = 0; i < 4; ++i) {
         module->setFlag(ModuleOption::SdkBridgeIdentity + i, 9);
     }
-    worker->lastExchange = clockNow();
+    worker->exchange.holdFrom(clockNow(), worker->exchange.hold());
     module->setupBridge();
     EXPECT_EQ(delivered(), (std::vector<Bytes>{report({0x49, 0x01, 0x78}), report({0xFA})}));
     EXPECT_EQ(studio.bridgeState("KV-USB-A").setupCount, 1u);
@@ -136,8 +136,7 @@ TEST_F(UsbControlFixture, TriggerFramesCarryTheGroupCode) {
 }
 
 TEST_F(UsbControlFixture, SetChannelReconfiguresTheReopenedDevice) {
-    worker->lastExchange = clockNow();
-    worker->hold = millis(0);
+    worker->exchange.holdFrom(clockNow(), millis(0));
     const uint32_t closes = studio.counters().closeCalls;
     EXPECT_EQ(module->setChannel(9, 2, 0x05), 0);
     EXPECT_EQ(studio.counters().closeCalls, closes + 1);

@@ -76,11 +76,11 @@ TEST_F(RoadFrames, TheStatusBroadcastPacesItsListAndHoldsTheLine) {
     module->broadcastStatus(&task, 1);
     EXPECT_EQ(unit->pacingStart, beforeA);
     EXPECT_GT(unitB->pacingStart, beforeB);
-    EXPECT_EQ(worker->lastExchange, unitB->pacingStart);
-    EXPECT_EQ(worker->hold, millis(20));
-    EXPECT_EQ(worker->exchangeClosed, 1u);
-    EXPECT_EQ(worker->awaitedUnit, nullptr);
-    EXPECT_EQ(worker->awaitedCommand, 19);
+    EXPECT_EQ(worker->exchange.lastExchange(), unitB->pacingStart);
+    EXPECT_EQ(worker->exchange.hold(), millis(20));
+    EXPECT_EQ(worker->exchange.exchangeClosed(), 1u);
+    EXPECT_EQ(worker->exchange.awaitedUnit(), nullptr);
+    EXPECT_EQ(worker->exchange.awaitedCommand(), 19);
     module->broadcastStatus(&task, 0);
     EXPECT_GT(unit->pacingStart, beforeA);
 }

@@ -124,9 +124,9 @@ TEST_F(ItemsVisitorTest, StandbyFallsBackToTheOlderCommand) {
     // Neither command: no exchange is opened and the write is dropped.
     link->frames.clear();
     support(UnitItem::OldStandby, false);
-    const TimePoint before = worker->lastExchange;
+    const TimePoint before = worker->exchange.lastExchange();
     runRead(UnitItem::Standby);
-    EXPECT_EQ(worker->lastExchange, before);
+    EXPECT_EQ(worker->exchange.lastExchange(), before);
     TaskConfigWrite dropped = hostWrite(UnitItem::Standby, {0, 0});
     runWrite(dropped);
     EXPECT_TRUE(link->frames.empty());
@@ -151,8 +151,8 @@ TEST_F(ItemsVisitorTest, ReadsQueryTheSlotsItemAndOpenAReceive) {
         ASSERT_EQ(link->frames.size(), 1u) << item;
         EXPECT_TRUE(link->frames[0].listen);
         EXPECT_EQ(link->frames[0].payload, queryFrame(item));
-        EXPECT_EQ(worker->awaitedUnit, unit);
-        EXPECT_EQ(worker->awaitedCommand, static_cast<int64_t>(item));
+        EXPECT_EQ(worker->exchange.awaitedUnit(), unit);
+        EXPECT_EQ(worker->exchange.awaitedCommand(), static_cast<int64_t>(item));
     }
 }
 

@@ -55,7 +55,7 @@ TEST_F(RoadParser, BridgeAnswersAndShortFrames) {
         makeSdk(c.link);
         presetBridgeOptions();
         link->statusPending = 1;
-        const uint8_t ids[2] = {module->halfFrameIds[0], module->halfFrameIds[1]};
+        const uint8_t ids[2] = {module->halfFrameJoin.ids()[0], module->halfFrameJoin.ids()[1]};
         // Exactly the frame's bytes, on the heap, so a read past them is caught.
         auto* bytes = new uint8_t[c.frame.size() > 0 ? c.frame.size() : 1];
         std::copy(c.frame.begin(), c.frame.end(), bytes);
@@ -63,7 +63,7 @@ TEST_F(RoadParser, BridgeAnswersAndShortFrames) {
         delete[] bytes;
         EXPECT_EQ(bridgeOptions(), c.options);
         EXPECT_EQ(link->statusPending.load(), c.statusPending);
-        EXPECT_EQ(module->halfFrameIds[0], ids[0]);
+        EXPECT_EQ(module->halfFrameJoin.ids()[0], ids[0]);
         EXPECT_TRUE(worker->unitsByAddress.empty());
         EXPECT_TRUE(messagesOf(HostEvent::UnitFoundType).empty());
     }
@@ -127,7 +127,7 @@ TEST_F(RoadHalfFrames, HalvesInEitherOrderAreJoinedAndParsedOnce) {
         EXPECT_EQ(unit->linkCount, before + 1); // a summary answer: parsed once
         EXPECT_EQ(reported(unit, UnitItem::FlashCount), (Bytes{1, 2, 3, 4}));
         EXPECT_EQ(reported(unit, UnitItem::Group), (Bytes{static_cast<uint8_t>(secondFirst ? 3 : 2)}));
-        EXPECT_EQ(module->halfFrame[0], 0);
+        EXPECT_EQ(module->halfFrameJoin.frame()[0], 0);
         // A half of the parsed pair again waits for a new partner.
         decode(second);
         EXPECT_EQ(unit->linkCount, before + 1);
@@ -280,7 +280,7 @@ struct RoadExchange : RoadParser {
     // Opens the query of the item, as the receive visitor does before it asks.
     TimePoint query(SdkFlashUnit* queried, uint64_t item) {
         worker->beginReceive(queried, queried->updateTasks[item]);
-        return worker->lastExchange;
+        return worker->exchange.lastExchange();
     }
 };
 
@@ -288,9 +288,9 @@ TEST_F(RoadExchange, TheAnswerFreesTheLineTwentyMillisecondsAfterIt) {
     const TimePoint asked = query(unit, UnitItem::FlashPower);
     EXPECT_EQ(lineFree(), asked + millis(200)); // unanswered, the query holds 200 ms
     decode(report(kAddress, {codeOf(UnitItem::FlashPower), P(40)}));
-    EXPECT_EQ(worker->exchangeClosed, 1u);
-    EXPECT_EQ(worker->hold, millis(20));
-    EXPECT_GE(worker->lastExchange, asked);
+    EXPECT_EQ(worker->exchange.exchangeClosed(), 1u);
+    EXPECT_EQ(worker->exchange.hold(), millis(20));
+    EXPECT_GE(worker->exchange.lastExchange(), asked);
     EXPECT_EQ(link->listens, 0);
 }
 
@@ -299,7 +299,7 @@ TEST_F(RoadExchange, ReportsThatDoNotAnswerKeepTheQueryOpen) {
     // Another unit, and another item of the queried unit: the hold is not shortened.
     decode(report({0xB1, 0xB2, 0xB3}, {codeOf(UnitItem::FlashPower), P(40)}));
     decode(report(kAddress, {codeOf(UnitItem::Group), P(2)}));
-    EXPECT_EQ(worker->exchangeClosed, 0u);
+    EXPECT_EQ(worker->exchange.exchangeClosed(), 0u);
     EXPECT_EQ(lineFree(), asked + millis(200));
     EXPECT_EQ(link->listens, 2); // the transport listens again for the answer
 }
@@ -324,7 +324,7 @@ TEST_F(RoadExchange, SummaryAnswers) {
         query(target, UnitItem::Summary);
         const uint8_t answers = target->linkCount;
         decode(report(address, c.blocks));
-        EXPECT_EQ(worker->exchangeClosed, c.closes ? 1u : 0u);
+        EXPECT_EQ(worker->exchange.exchangeClosed(), c.closes ? 1u : 0u);
         EXPECT_EQ(target->summaryPending, c.closes ? 0u : 1u);
         EXPECT_EQ(target->linkCount, c.closes ? answers + 1 : answers);
     }
@@ -334,7 +334,7 @@ TEST_F(RoadExchange, ALastCommandWithoutItsValueStillAnswers) {
     query(unit, UnitItem::HeadStatus);
     decode(report(kAddress, {codeOf(UnitItem::HeadStatus), P(1)}));
     EXPECT_TRUE(unset(unit, UnitItem::HeadStatus));
-    EXPECT_EQ(worker->exchangeClosed, 1u);
+    EXPECT_EQ(worker->exchange.exchangeClosed(), 1u);
 }
 
 TEST_F(RoadExchange, AReportWithNothingAwaitedClosesNothingAndListens) {
@@ -345,7 +345,7 @@ TEST_F(RoadExchange, AReportWithNothingAwaitedClosesNothingAndListens) {
     EXPECT_EQ(link->listens, 1);
     worker->holdLine(millis(0));
     decode(report(kAddress, {codeOf(UnitItem::Group), P(2)}));
-    EXPECT_EQ(worker->hold, millis(20));
+    EXPECT_EQ(worker->exchange.hold(), millis(20));
     EXPECT_EQ(link->listens, 2);
 }
 

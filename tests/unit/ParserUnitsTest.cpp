@@ -178,8 +178,8 @@ TEST_F(RoadFirstGen, RadioIdsOfNewUnits) {
         EXPECT_EQ(made->getFlag(UnitAttribute::RadioId), c.id);
         EXPECT_EQ(made->getFlag(UnitAttribute::LinkState), LinkState::AddressPending);
         // Its link is being set up: the line is held for the next answers.
-        EXPECT_EQ(worker->exchangeClosed, 1u);
-        EXPECT_EQ(worker->hold, millis(250));
+        EXPECT_EQ(worker->exchange.exchangeClosed(), 1u);
+        EXPECT_EQ(worker->exchange.hold(), millis(250));
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(RoadFirstGen, AScanAnswerWithTheAssignedIdMakesTheLinkReady) {
     unit->setFlag(UnitAttribute::RadioId, 9);
     decode(scanAnswer(kAddress, kFirstGenProduct, 0x0A)); // still id 5
     EXPECT_EQ(unit->getFlag(UnitAttribute::LinkState), LinkState::RestartPending);
-    EXPECT_EQ(worker->hold, millis(250));
+    EXPECT_EQ(worker->exchange.hold(), millis(250));
     decode(scanAnswer(kAddress, kFirstGenProduct, 0x12)); // id 9
     EXPECT_EQ(unit->getFlag(UnitAttribute::LinkState), LinkState::Ready);
 }
@@ -283,10 +283,10 @@ TEST_F(RoadFirstGen, TheLastCodeIsThatOfTheLastByteTaken) {
     module->setFlag(UnitItem::Summary, 0x47);
     worker->beginReceive(unit, unit->updateTasks[UnitItem::Summary]);
     letters({'P', 0x10, 0x00});
-    EXPECT_EQ(worker->exchangeClosed, 0u);
+    EXPECT_EQ(worker->exchange.exchangeClosed(), 0u);
     EXPECT_EQ(link->listens, 1);
     letters({'P', 0x10});
-    EXPECT_EQ(worker->exchangeClosed, 1u);
+    EXPECT_EQ(worker->exchange.exchangeClosed(), 1u);
 }
 
 TEST_F(RoadFirstGen, AReportFromAnUnknownIdIsDropped) {

@@ -266,7 +266,7 @@ struct RoadFixture : ::testing::Test {
     static bool unset(SdkFlashUnit* unit, uint64_t item) { return unit->accessor->isValueUnset(item); }
 
     // The line is free from this time on.
-    TimePoint lineFree() const { return worker->lastExchange + worker->hold; }
+    TimePoint lineFree() const { return worker->exchange.lastExchange() + worker->exchange.hold(); }
 
     std::vector<HostMessage> messagesOf(int32_t type) const {
         std::vector<HostMessage> out;

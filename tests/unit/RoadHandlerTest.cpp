@@ -141,11 +141,11 @@ TEST_F(RoadHandler, Triggers) {
     for (int64_t d : {int64_t{0}, Task::fromPointer(&notAUnit), Task::fromPointer(module)}) {
         handler->handleTrigger(new TaskTrigger(0, 0, 0, d));
         EXPECT_TRUE(link->sent.empty());
-        EXPECT_EQ(worker->hold, millis(0));
+        EXPECT_EQ(worker->exchange.hold(), millis(0));
     }
     handler->handleTrigger(new TaskTrigger(0, 0, 0, Task::fromPointer(unit)));
-    EXPECT_EQ(worker->hold, millis(20));
-    EXPECT_EQ(worker->exchangeClosed, 1u);
+    EXPECT_EQ(worker->exchange.hold(), millis(20));
+    EXPECT_EQ(worker->exchange.exchangeClosed(), 1u);
     ASSERT_EQ(link->radioFrames().size(), 1u);
     EXPECT_EQ(link->radioFrames()[0].bytes,
               (Bytes{0x00, 0x03, RecordingLink::kEncryption, kToUnit, 0xA1, 0xA2, 0xA3, codeOf(15), 0x00}));
@@ -225,12 +225,12 @@ TEST_F(RoadHandler, TheFirstScanBroadcastWaitsLongThenTheFollowingOnesShort) {
         SCOPED_TRACE(index);
         task->subtype = code(ScanStep::FirstScanBroadcast);
         handler->handleScan(task);
-        EXPECT_EQ(worker->hold, millis(index == 1 ? 1500 : 700));
+        EXPECT_EQ(worker->exchange.hold(), millis(index == 1 ? 1500 : 700));
         EXPECT_EQ(task->subtype, code(ScanStep::SecondScanBroadcast));
         for (int visit = 0; visit < 2; ++visit) {
             handler->handleScan(task);
-            EXPECT_EQ(worker->hold, millis(index == 1 ? 250 : 300));
-            EXPECT_EQ(worker->awaitedCommand, 19);
+            EXPECT_EQ(worker->exchange.hold(), millis(index == 1 ? 250 : 300));
+            EXPECT_EQ(worker->exchange.awaitedCommand(), 19);
             EXPECT_EQ(task->subtype, code(ScanStep::SecondScanBroadcast));
         }
         const auto radio = link->radioFrames();
@@ -300,8 +300,8 @@ TEST_F(RoadHandler, AnUpdateQueriesItsItemAndStays) {
     ASSERT_EQ(link->radioFrames().size(), 1u);
     EXPECT_EQ(link->radioFrames()[0].bytes,
               (Bytes{0x00, 0x03, RecordingLink::kEncryption, kToUnit, 0xA1, 0xA2, 0xA3, codeOf(3), kFiller}));
-    EXPECT_EQ(worker->awaitedUnit, unit);
-    EXPECT_EQ(worker->awaitedCommand, 3);
+    EXPECT_EQ(worker->exchange.awaitedUnit(), unit);
+    EXPECT_EQ(worker->exchange.awaitedCommand(), 3);
     EXPECT_EQ(unit->updateTasks[UnitItem::FlashPower]->commandIndex, 3);
 }
 

@@ -201,41 +201,34 @@ TEST_F(WorkerFixture, ExchangeCompletionRules) {
     const TimePoint t0 = clockNow();
 
     // 1. No answer awaited: a report near or after the end of the hold restarts a 20 ms hold.
-    worker->lastExchange = t0;
-    worker->hold = millis(100);
-    worker->exchangeClosed = 1;
+    worker->exchange.holdFrom(t0, millis(100));
     EXPECT_FALSE(worker->completeExchange(nullptr, 0x11, 1, t0 + millis(50)));
-    EXPECT_EQ(worker->lastExchange, t0); // ends well before the hold: untouched
+    EXPECT_EQ(worker->exchange.lastExchange(), t0); // ends well before the hold: untouched
     EXPECT_FALSE(worker->completeExchange(nullptr, 0x11, 1, t0 + millis(90)));
-    EXPECT_EQ(worker->lastExchange, t0 + millis(90));
-    EXPECT_EQ(worker->hold, millis(20));
+    EXPECT_EQ(worker->exchange.lastExchange(), t0 + millis(90));
+    EXPECT_EQ(worker->exchange.hold(), millis(20));
 
     // 3. Awaited, but not this report: the hold end moves to at least 20 ms after it.
     auto* unit = reinterpret_cast<SdkFlashUnit*>(&probe); // compared by address only
     module->setFlag(3, 0x33);
-    worker->lastExchange = t0;
-    worker->hold = millis(200);
-    worker->exchangeClosed = 0;
-    worker->awaitedUnit = unit;
-    worker->awaitedCommand = 3;
+    worker->exchange.awaitAnswer(t0, millis(200), unit, 3);
     EXPECT_FALSE(worker->completeExchange(nullptr, 0x33, 1, t0 + millis(10)));
-    EXPECT_EQ(worker->lastExchange, t0);
+    EXPECT_EQ(worker->exchange.lastExchange(), t0);
     EXPECT_FALSE(worker->completeExchange(unit, 0x44, 1, t0 + millis(190)));
-    EXPECT_EQ(worker->lastExchange, t0 + millis(190));
-    EXPECT_EQ(worker->exchangeClosed, 0u);
+    EXPECT_EQ(worker->exchange.lastExchange(), t0 + millis(190));
+    EXPECT_EQ(worker->exchange.exchangeClosed(), 0u);
 
     // 2. The awaited unit reports the awaited item: the line is freed 20 ms after it.
     EXPECT_TRUE(worker->completeExchange(unit, 0x33, 1, t0 + millis(195)));
-    EXPECT_EQ(worker->lastExchange, t0 + millis(195));
-    EXPECT_EQ(worker->hold, millis(20));
-    EXPECT_EQ(worker->exchangeClosed, 1u);
+    EXPECT_EQ(worker->exchange.lastExchange(), t0 + millis(195));
+    EXPECT_EQ(worker->exchange.hold(), millis(20));
+    EXPECT_EQ(worker->exchange.exchangeClosed(), 1u);
 
     // A validation query (command index -1) is never closed early.
-    worker->exchangeClosed = 0;
-    worker->awaitedCommand = -1;
+    worker->exchange.awaitAnswer(t0 + millis(195), millis(20), unit, -1);
     EXPECT_FALSE(worker->completeExchange(unit, 0x33, 5, t0 + millis(196)));
-    EXPECT_EQ(worker->exchangeClosed, 0u);
-    worker->awaitedUnit = nullptr;
+    EXPECT_EQ(worker->exchange.exchangeClosed(), 0u);
+    worker->exchange.awaitAnswer(t0 + millis(195), millis(20), nullptr, -1);
 }
 
 TEST_F(WorkerFixture, ForwardersWithoutBleLibrary) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/WinVersion.h"
+#include "sdk/SdkVersion.h"
 #include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
 #include "sdk/protocol/ModuleOption.h"
@@ -132,22 +134,23 @@ struct VersionCase {
     uint32_t minor;
     bool win81;
     bool win10;
-    const char* libraryName;
+    const char* libraryPrefix; // followed by the SDK version and ".dll"
 };
 
 TEST(TransportWindowsVersion, VersionTestsAndLibraryNameFollowTheRunningVersion) {
     const VersionCase cases[] = {
-        {6, 1, false, false, "KorvaneSoftwareBleWin8-1.3.0.dll"},
-        {6, 2, false, false, "KorvaneSoftwareBleWin8-1.3.0.dll"},
-        {6, 3, true, false, "KorvaneSoftwareBleWin8-1.3.0.dll"},
-        {10, 0, true, true, "KorvaneSoftwareBleWin10-1.3.0.dll"},
-        {11, 0, true, true, "KorvaneSoftwareBleWin10-1.3.0.dll"},
+        {6, 1, false, false, "KorvaneSoftwareBleWin8-"},
+        {6, 2, false, false, "KorvaneSoftwareBleWin8-"},
+        {6, 3, true, false, "KorvaneSoftwareBleWin8-"},
+        {10, 0, true, true, "KorvaneSoftwareBleWin10-"},
+        {11, 0, true, true, "KorvaneSoftwareBleWin10-"},
     };
     for (const VersionCase& c : cases) {
         win::setSimulatedWindowsVersion(c.major, c.minor);
         EXPECT_EQ(SdkTarvexInterface::isWindows81OrLater(), c.win81) << c.major << "." << c.minor;
         EXPECT_EQ(SdkTarvexInterface::isWindows10OrLater(), c.win10) << c.major << "." << c.minor;
-        EXPECT_EQ(SdkTarvexInterfaceBleWindows::libraryFileName(), c.libraryName);
+        EXPECT_EQ(SdkTarvexInterfaceBleWindows::libraryFileName(),
+                  std::string(c.libraryPrefix) + kSdkVersion + ".dll");
     }
     win::setSimulatedWindowsVersion(10, 0);
 }

@@ -37,7 +37,7 @@ TEST_F(LibraryLoadingFixture, WorkingDirectoryAndRelativePathsAreNeverSearched) 
     EXPECT_EQ(win::LoadLibraryA(fakeBle::win10Name().c_str()), nullptr);
     EXPECT_EQ(win::LoadLibraryA(("./" + fakeBle::win10Name()).c_str()), nullptr);
     EXPECT_EQ(win::GetLastError(), win::kErrorInvalidParameter);
-    EXPECT_EQ(win::LoadLibraryA("../full/KorvaneSoftwareBleWin10-1.3.0.dll"), nullptr);
+    EXPECT_EQ(win::LoadLibraryA(("../full/" + fakeBle::win10Name()).c_str()), nullptr);
     ASSERT_EQ(chdir(previous), 0);
     EXPECT_EQ(win::LoadLibraryA(""), nullptr);
     EXPECT_EQ(win::LoadLibraryA(nullptr), nullptr);

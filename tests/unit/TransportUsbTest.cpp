@@ -74,8 +74,7 @@ struct UsbFixture : ::testing::Test {
 
     // Lets the exchange deadline lie the given time ahead.
     void deadlineIn(long long ms) {
-        worker->lastExchange = clockNow();
-        worker->hold = millis(ms);
+        worker->exchange.holdFrom(clockNow(), millis(ms));
     }
 
     // Receive tasks the link queued, taken off the queue.
@@ -157,8 +156,7 @@ TEST_F(UsbFixture, FailedSerialReadRegistersUnderTheEmptySerial) {
 TEST_F(UsbFixture, ListenPollsAtLeastOnceAndQueuesOnlyNonZeroAnswers) {
     ASSERT_EQ(usb->open(), 0);
     studio.clearRecords();
-    worker->lastExchange = clockNow() - millis(1000); // deadline long past
-    worker->hold = millis(0);
+    worker->exchange.holdFrom(clockNow() - millis(1000), millis(0)); // deadline long past
     EXPECT_EQ(usb->listen(), 0);
     EXPECT_EQ(outputs(), (std::vector<Bytes>{report({0x04})}));
 

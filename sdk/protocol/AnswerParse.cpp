@@ -1,0 +1,49 @@
+#include "sdk/protocol/AnswerParse.h"
+
+#include "sdk/api/SdkContext.h"
+#include "sdk/model/SdkFlashUnit.h"
+#include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/runtime/TimingTable.h"
+#include "sdk/transport/SdkTarvexInterface.h"
+
+namespace iotSdk {
+
+bool AnswerParse::isParameter(size_t i) const {
+    return i < length && module->isParameterByte(bytes[i]);
+}
+
+uint8_t AnswerParse::option(uint64_t index) const { return module->getFlag(index); }
+
+void AnswerParse::listen() const {
+    if (SdkTarvexInterface* link = module->activeInterface()) {
+        link->listen();
+    }
+}
+
+void AnswerParse::listenWhileDeadlineRuns() const {
+    if (now < deadline) {
+        listen();
+    }
+}
+
+void AnswerParse::holdForLinkSetUp() const {
+    const TimingTable& timing = module->context->timing;
+    const Duration follow =
+        millis(static_cast<long long>(timing.scanFollowMs[0]) * timing.scanFollowScale);
+    thread->exchange.close();
+    thread->exchange.extendTo(now, follow);
+}
+
+void AnswerParse::finishReport(SdkFlashUnit* unit, uint32_t count, uint8_t lastCode) const {
+    module->noteSummaryAnswer(count, unit, lastCode);
+    if (!module->completeExchange(unit, lastCode, count, now)) {
+        listen();
+    }
+}
+
+void AnswerParse::store(SdkFlashUnit* unit, uint64_t item, std::initializer_list<uint8_t> values) {
+    unit->setValue(item, values.size(), values.begin());
+}
+
+} // namespace iotSdk
