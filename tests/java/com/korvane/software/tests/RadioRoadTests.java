@@ -78,6 +78,8 @@ public final class RadioRoadTests {
                 () -> inOwnJvm("discovery"));
         runner.add("radio road: a flash power write goes out, is read back and confirmed",
                 () -> inOwnJvm("confirmedWrite"));
+        runner.add("radio road: a first-generation unit found, written and confirmed",
+                () -> inOwnJvm("firstGeneration"));
         for (String retries : List.of("default", "0")) {
             runner.add("radio road: a refused write is abandoned, retry limit " + retries,
                     () -> inOwnJvm("refusedWrite", retries));
@@ -98,6 +100,7 @@ public final class RadioRoadTests {
             case "discovery" -> discovery();
             case "confirmedWrite" -> confirmedWrite();
             case "refusedWrite" -> refusedWrite(args[1]);
+            case "firstGeneration" -> FirstGenerationRoadCases.firstGeneration();
             default -> throw new IllegalArgumentException(args[0]);
         }
         System.out.println("CASE PASSED");
