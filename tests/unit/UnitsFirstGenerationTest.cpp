@@ -262,14 +262,16 @@ TEST_F(UnitsFirstGeneration, PacingGapsOfTheFirstGenerationTable) {
     EXPECT_EQ(first->readGap, millis(600));
     EXPECT_EQ(first->writeGap, millis(600));
     struct Case {
-        void (SdkFlashUnit::*start)(TimePoint);
+        void (*start)(SdkFlashUnit*, TimePoint);
         long long readBase, writeBase;
-    } cases[] = {{&SdkFlashUnit::startReadPacing, 600, 600},
-                 {&SdkFlashUnit::startWritePacing, 1200, 600},
-                 {&SdkFlashUnit::startStandbyPacing, 1200, 600}};
+    } cases[] = {
+        {[](SdkFlashUnit* u, TimePoint t) { u->startReadPacing(t); }, 600, 600},
+        {[](SdkFlashUnit* u, TimePoint t) { u->startWritePacing(t); }, 1200, 600},
+        {[](SdkFlashUnit* u, TimePoint t) { u->startStandbyPacing(t); }, 1200, 600},
+    };
     for (const Case& c : cases) {
         for (int draw = 0; draw < 50; ++draw) {
-            (first->*c.start)(now);
+            c.start(first, now);
             EXPECT_EQ(first->pacingStart, now);
             EXPECT_GE(first->readGap, millis(c.readBase / 2));
             EXPECT_LE(first->readGap, millis(c.readBase * 3 / 2));
