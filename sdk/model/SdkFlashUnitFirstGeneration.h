@@ -10,8 +10,6 @@
 
 namespace iotSdk {
 
-class Slot;
-
 // A unit of radio kind 2. It is addressed by a one-byte radio id, takes two-byte letter
 // commands, keeps several settings in two status bytes (X and Y), and may have to be given
 // another radio id (address command) and restarted before it answers under that id.
