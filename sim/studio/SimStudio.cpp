@@ -286,6 +286,7 @@ SimCodeTable SimStudio::codes() const {
 
 void SimStudio::record(std::deque<SimWireRecord>* target, const std::string& direction,
                        SimWireRecord entry) {
+    entry.at = std::chrono::steady_clock::now();
     if (wireLog != nullptr) {
         std::fprintf(wireLog, "%s %s", direction.c_str(),
                      entry.serial.empty() ? "-" : entry.serial.c_str());
