@@ -40,8 +40,7 @@ class Channel final : public iotSdk::SdkUIThread {
 public:
     using SdkUIThread::SdkUIThread;
 
-    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c,
-              int64_t d) override {
+    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d) override {
         const Clock::time_point now = Clock::now();
         std::lock_guard<std::mutex> lock(mutex);
         messages.push_back({type, subtype, a, b, c, d, now});
@@ -91,11 +90,10 @@ struct Host {
         loadCodeTable(studio.codes());
 
         const auto init = static_cast<int32_t>(code(iotSdk::TaskType::Init));
-        kvIotSdk_executeCoreTask(sdk, init, static_cast<int32_t>(code(iotSdk::InitStep::Start)),
-                                 0, 0, 0, 0);
-        kvIotSdk_enqueueRxTxTask(sdk, init,
-                                 static_cast<int32_t>(code(iotSdk::InitStep::ConnectUsbBridge)),
-                                 0, 0, 0, 0);
+        kvIotSdk_executeCoreTask(sdk, init, static_cast<int32_t>(code(iotSdk::InitStep::Start)), 0,
+                                 0, 0, 0);
+        kvIotSdk_enqueueRxTxTask(
+            sdk, init, static_cast<int32_t>(code(iotSdk::InitStep::ConnectUsbBridge)), 0, 0, 0, 0);
         int64_t bridge = 0;
         channel->await(
             [&](const std::vector<Message>& messages) {
@@ -166,8 +164,7 @@ struct Host {
             kvIotSdk_addProduct(sdk, id, iotSdk::ProductKind::Descriptor,
                                 static_cast<uint32_t>(descriptor.size()), descriptor.data(), 0);
             kvIotSdk_addProduct(sdk, id, iotSdk::ProductKind::DefaultName,
-                                static_cast<uint32_t>(product.name.size()), product.name.data(),
-                                0);
+                                static_cast<uint32_t>(product.name.size()), product.name.data(), 0);
             for (const auto& [version, items] : product.itemsByVersion) {
                 std::vector<uint8_t> list;
                 for (uint8_t item : items) {

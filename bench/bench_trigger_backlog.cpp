@@ -93,7 +93,8 @@ void TriggerBurst(benchmark::State& state) {
             }
             backlogMax = std::max(backlogMax, worker->triggerQueue.size());
         }
-        const bool drained = awaitQuietQueues(worker, std::chrono::duration_cast<std::chrono::seconds>(kDrainBound));
+        const bool drained =
+            awaitQuietQueues(worker, std::chrono::duration_cast<std::chrono::seconds>(kDrainBound));
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the last sequence ends
         const Clock::time_point quiet = Clock::now();
         if (!drained) {

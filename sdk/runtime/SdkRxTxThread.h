@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "sdk/runtime/ConcurrentQueueValidation.h"
 #include "sdk/runtime/ExchangeState.h"
 #include "sdk/runtime/QueuePeriodic.h"
+#include "sdk/runtime/TurnLock.h"
 
 namespace iotSdk {
 
@@ -59,9 +59,9 @@ public:
     // Runs the task at once through the worker's visitor on the calling thread.
     void executeSync(Task* task);
 
-    // Serialises the worker's turns with handlers run synchronously on other threads.
-    // Recursive: the BLE library calls back nested on the same thread.
-    std::recursive_mutex& turnLock() { return turnMutex; }
+    // Serialises the worker's turns with handlers run synchronously on other threads, in the
+    // order they ask; messages posted under it reach the host when it is let go.
+    TurnLock& turnLock() { return turns; }
 
     // One turn of the loop; true when a task ran. Exposed for tests that drive the worker.
     bool runTurn();
@@ -88,7 +88,7 @@ private:
     bool servePeriodic();
     void runTask(Task* task);
 
-    std::recursive_mutex turnMutex;
+    TurnLock turns;
 };
 
 } // namespace iotSdk
