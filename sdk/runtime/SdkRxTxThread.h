@@ -10,6 +10,7 @@
 #include "sdk/base/SdkClock.h"
 #include "sdk/runtime/AppThread.h"
 #include "sdk/runtime/ConcurrentQueue.h"
+#include "sdk/runtime/ConcurrentQueueTrigger.h"
 #include "sdk/runtime/ConcurrentQueueValidation.h"
 #include "sdk/runtime/ExchangeState.h"
 #include "sdk/runtime/QueuePeriodic.h"
@@ -31,6 +32,7 @@ public:
 
     void run() override;
 
+    // A trigger for a target that has one waiting is merged into that one.
     void pushTrigger(Task* task) { triggerQueue.push(task); }
     void pushCommand(Task* task) { commandQueue.push(task); }
     void pushReceive(Task* task) { receiveQueue.push(task); }
@@ -69,7 +71,7 @@ public:
     bool lineFreeAt(TimePoint now) const { return exchange.isFreeAt(now); }
 
     SdkContext* context;
-    ConcurrentQueue<Task*> triggerQueue;
+    ConcurrentQueueTrigger triggerQueue;
     ConcurrentQueue<Task*> commandQueue;
     ConcurrentQueue<Task*> receiveQueue;
     ConcurrentQueueValidation validationQueue;
