@@ -15,6 +15,8 @@
 // - backlog_max: the most triggers waiting in the worker's queue at one time.
 // - last_trigger_after_ms: from the host's last trigger call to the last trigger frame.
 // - write_wait_ms: from the kvIotSdk_send of the write to its radio frame on the wire.
+//   Triggers are served before writes, so a write waits at least until the burst ends.
+// - write_after_last_call_ms: from the host's last trigger call to the write's radio frame.
 // The reported time is the whole scenario, from the first call until the line is quiet.
 #include <benchmark/benchmark.h>
 
@@ -125,6 +127,7 @@ void TriggerBurst(benchmark::State& state) {
         state.counters["backlog_max"] = static_cast<double>(backlogMax);
         state.counters["last_trigger_after_ms"] = millisBetween(lastCall, lastTrigger);
         state.counters["write_wait_ms"] = millisBetween(sentAt, writeOnWire);
+        state.counters["write_after_last_call_ms"] = millisBetween(lastCall, writeOnWire);
     }
 }
 BENCHMARK(TriggerBurst)
