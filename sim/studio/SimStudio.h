@@ -37,6 +37,7 @@ constexpr int32_t kSimFailureCount = 6;
 
 // One report on the wire: an output report as hid_write was given it (delivered false when the
 // write failed), or an input report that hid_read returned with at least one non-zero byte.
+// `at` is the steady-clock time at which the studio recorded it.
 struct SimWireRecord {
     std::string serial;
     std::vector<uint8_t> bytes;

@@ -103,7 +103,7 @@ struct RoadFirstGeneration : ::testing::Test {
     }
 
     void run(Task* task) {
-        std::lock_guard<std::recursive_mutex> turn(worker->turnLock());
+        std::lock_guard<iotSdk::TurnLock> turn(worker->turnLock());
         task->accept(context->rxTxTaskHandler);
     }
 

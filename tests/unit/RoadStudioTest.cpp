@@ -96,7 +96,7 @@ struct RoadStudio : ::testing::Test {
     }
 
     void run(Task* task) {
-        std::lock_guard<std::recursive_mutex> turn(worker->turnLock());
+        std::lock_guard<iotSdk::TurnLock> turn(worker->turnLock());
         task->accept(context->rxTxTaskHandler);
     }
     // Runs the worker's turns until done() holds or a generous bound has passed.
