@@ -11,6 +11,8 @@ namespace {
 constexpr int32_t kOk = 0;
 constexpr int32_t kFailed = -1;
 constexpr size_t kUuidLength = 36;
+// Stands for a character that cannot be a digit.
+constexpr char kNoDigit = '?';
 constexpr size_t kUuidHyphens[] = {8, 13, 18, 23};
 // Where each of the UUID's 16 bytes starts in its text.
 constexpr size_t kUuidPairs[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
@@ -60,14 +62,12 @@ int32_t Util::hexToBytesReversed(const std::wstring& text, size_t max, uint8_t* 
     int32_t status = kOk;
     for (size_t i = 0; i < pairs; ++i) {
         std::string pair(2, '\0');
-        bool wide = false;
         for (size_t k = 0; k < 2; ++k) {
             const auto c = static_cast<unsigned long>(text[2 * i + k]);
             // A character beyond ASCII is no digit, whatever its low byte.
-            wide = wide || c > 0x7F;
-            pair[k] = static_cast<char>(c & 0xFF);
+            pair[k] = c <= 0x7F ? static_cast<char>(c) : kNoDigit;
         }
-        if (hexPairToByte(pair, &out[pairs - 1 - i]) != kOk || wide) {
+        if (hexPairToByte(pair, &out[pairs - 1 - i]) != kOk) {
             status = kFailed;
         }
     }
