@@ -12,15 +12,6 @@ namespace {
 using fakeWatcherWorld::DeviceSetup;
 using iotBtWindows::BridgeDevice;
 
-Bytes property(const Exports& lib, BridgeDevice* bridge, uint32_t id) {
-    size_t size = 0;
-    uint8_t* data = nullptr;
-    if (lib.bridgeGet(bridge, id, &size, &data) != 0) {
-        return {};
-    }
-    return Bytes(data, data + size);
-}
-
 Bytes padded(const std::string& text, size_t size) {
     Bytes bytes(text.begin(), text.end());
     bytes.resize(size, 0);
@@ -41,12 +32,12 @@ TEST_F(Win81Discovery, EveryMatchingProductGivesABridgeAndTheLowestIdIsRegistere
 
     const auto found = discover(device.id);
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(property(lib, found[0], 2), Bytes{1});
-    EXPECT_EQ(property(lib, found[1], 2), Bytes{2});
+    EXPECT_EQ(property(found[0], 2), Bytes{1});
+    EXPECT_EQ(property(found[1], 2), Bytes{2});
     for (BridgeDevice* bridge : found) {
         EXPECT_EQ(bridge->address, 0x0123456789abu);
-        EXPECT_EQ(property(lib, bridge, 3), padded("ABCDE", 32));
-        EXPECT_EQ(property(lib, bridge, 4), (Bytes{0xab, 0x89, 0x67, 0x45, 0x23, 0x01, 0, 0}));
+        EXPECT_EQ(property(bridge, 3), padded("ABCDE", 32));
+        EXPECT_EQ(property(bridge, 4), (Bytes{0xab, 0x89, 0x67, 0x45, 0x23, 0x01, 0, 0}));
         EXPECT_EQ(bridge->state(), 1) << "a new bridge is ready to open at once";
         ASSERT_NE(bridge->deviceInformation, nullptr);
         EXPECT_EQ(bridge->deviceInformation->id(), device.id);
@@ -57,7 +48,7 @@ TEST_F(Win81Discovery, EveryMatchingProductGivesABridgeAndTheLowestIdIsRegistere
     const auto registered = host.of(HostCall::Execute, 6, 3);
     ASSERT_EQ(registered.size(), 1u);
     EXPECT_EQ(reinterpret_cast<BridgeDevice*>(registered[0].a), first);
-    EXPECT_EQ(property(lib, first, 2), Bytes{1});
+    EXPECT_EQ(property(first, 2), Bytes{1});
 }
 
 struct IdCase {
@@ -137,7 +128,7 @@ TEST_F(Win81Discovery, TheProductNamePrefixesTheDeviceNameByCharacter) {
         ASSERT_EQ(found.size(), 1u);
         Bytes expected = c.name;
         expected.resize(32, 0);
-        EXPECT_EQ(property(lib, found[0], 3), expected);
+        EXPECT_EQ(property(found[0], 3), expected);
     }
 }
 
