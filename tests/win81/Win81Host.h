@@ -144,8 +144,16 @@ struct Host {
 // One library instance per test.
 struct Win81HostFixture : ::testing::Test {
     const Exports& lib = Exports::instance();
-    Host host;
+    // Kept for the process, like the instance it serves: a platform thread may still be
+    // delivering an event that was raised before the watcher was stopped.
+    Host& host = keptHost();
     void* api = nullptr;
+
+    static Host& keptHost() {
+        static auto* kept = new std::vector<Host*>();
+        kept->push_back(new Host());
+        return *kept->back();
+    }
 
     void SetUp() override {
         ASSERT_NE(lib.factoryApi, nullptr);
