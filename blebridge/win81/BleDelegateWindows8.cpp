@@ -64,8 +64,8 @@ void BleDelegateWindows8::onDeviceAdded(ble::DeviceWatcher&,
             if (address == 0) {
                 continue;
             }
-            auto* bridge = dynamic_cast<BridgeDeviceWindows8*>(
-                context->platform->createBridgeDevice());
+            auto* bridge =
+                dynamic_cast<BridgeDeviceWindows8*>(context->platform->createBridgeDevice());
             if (bridge == nullptr) {
                 return;
             }
@@ -87,9 +87,11 @@ void BleDelegateWindows8::onDeviceAdded(ble::DeviceWatcher&,
     }
 }
 
-void BleDelegateWindows8::onDeviceRemoved(ble::DeviceWatcher&, const ble::DeviceInformationUpdate&) {}
+void BleDelegateWindows8::onDeviceRemoved(ble::DeviceWatcher&,
+                                          const ble::DeviceInformationUpdate&) {}
 
-void BleDelegateWindows8::onDeviceUpdated(ble::DeviceWatcher&, const ble::DeviceInformationUpdate&) {}
+void BleDelegateWindows8::onDeviceUpdated(ble::DeviceWatcher&,
+                                          const ble::DeviceInformationUpdate&) {}
 
 void BleDelegateWindows8::onEnumerationCompleted(ble::DeviceWatcher&) {}
 

@@ -73,7 +73,8 @@ void BridgeDeviceWindows8::discoverServices() {
     }
 }
 
-void BridgeDeviceWindows8::onServiceOpened(ble::AsyncOperation<ble::GattDeviceServicePtr>& operation) {
+void BridgeDeviceWindows8::onServiceOpened(
+    ble::AsyncOperation<ble::GattDeviceServicePtr>& operation) {
     try {
         ble::GattDeviceServicePtr service = operation.getResults();
         if (service == nullptr || !(service->uuid() == BridgeService::service)) {

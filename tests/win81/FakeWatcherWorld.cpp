@@ -41,8 +41,8 @@ public:
 
     ble::Guid uuid() const override { return uuid_; }
 
-    ble::AsyncOperationPtr<ble::GattCommunicationStatus>
-    writeValueAsync(const ble::Buffer& value, ble::GattWriteOption) override {
+    ble::AsyncOperationPtr<ble::GattCommunicationStatus> writeValueAsync(
+        const ble::Buffer& value, ble::GattWriteOption) override {
         World& world = World::instance();
         auto operation = makeOperation<ble::GattCommunicationStatus>(world.threads());
         GattWrite write{id, value};
@@ -58,7 +58,8 @@ public:
         ble::GattClientCharacteristicConfigurationDescriptorValue value) override {
         World& world = World::instance();
         auto operation = makeOperation<ble::GattCommunicationStatus>(world.threads());
-        const bool enabling = value == ble::GattClientCharacteristicConfigurationDescriptorValue::Notify;
+        const bool enabling =
+            value == ble::GattClientCharacteristicConfigurationDescriptorValue::Notify;
         const DescriptorOutcome outcome = enabling ? notifyOutcome : DescriptorOutcome::Success;
         DescriptorWrite write{id, value};
         world.threads().post([operation, write, outcome] {
@@ -98,8 +99,8 @@ public:
 
     ble::Guid uuid() const override { return uuid_; }
 
-    ble::AsyncOperationPtr<ble::GattCharacteristicsResult>
-    getCharacteristicsAsync(ble::BluetoothCacheMode) override {
+    ble::AsyncOperationPtr<ble::GattCharacteristicsResult> getCharacteristicsAsync(
+        ble::BluetoothCacheMode) override {
         throw ble::PlatformError(-1, "not offered by this platform");
     }
 

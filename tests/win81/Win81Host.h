@@ -157,8 +157,8 @@ struct Win81HostFixture : ::testing::Test {
 
     void SetUp() override {
         ASSERT_NE(lib.factoryApi, nullptr);
-        api = lib.factoryApi(&host, Host::decode, Host::unexpected, Host::enqueue,
-                             Host::unexpected, Host::unexpected, Host::execute, Host::unexpected);
+        api = lib.factoryApi(&host, Host::decode, Host::unexpected, Host::enqueue, Host::unexpected,
+                             Host::unexpected, Host::execute, Host::unexpected);
         ASSERT_NE(api, nullptr);
         host.api = api;
         keep(api);

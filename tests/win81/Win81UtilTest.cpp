@@ -25,16 +25,11 @@ struct PairCase {
 
 TEST(Win81Util, HexPairToByte) {
     const PairCase cases[] = {
-        {"7f", 0, true, 0x7F},
-        {"A0", 0, true, 0xA0},
-        {"09", 0, true, 0x09},
-        {"fF", 0, true, 0xFF},
-        {"G1", -1, true, 0x01}, // an invalid digit counts as 0, and is written all the same
-        {"1g", -1, true, 0x10},
-        {"-1", -1, true, 0x01},
-        {"abc", -1, false, 0},
-        {"a", -1, false, 0},
-        {"", -1, false, 0},
+        {"7f", 0, true, 0x7F},  {"A0", 0, true, 0xA0},  {"09", 0, true, 0x09},
+        {"fF", 0, true, 0xFF},  {"G1", -1, true, 0x01}, // an invalid digit counts as 0, and is
+                                                        // written all the same
+        {"1g", -1, true, 0x10}, {"-1", -1, true, 0x01}, {"abc", -1, false, 0},
+        {"a", -1, false, 0},    {"", -1, false, 0},
     };
     for (const PairCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -60,8 +55,7 @@ TEST(Win81Util, HexToBytesReversed) {
         return head;
     };
     const ReversedCase cases[] = {
-        {"eight pairs, last pair first", L"0102030405060708", 8, 0,
-         tail({8, 7, 6, 5, 4, 3, 2, 1})},
+        {"eight pairs, last pair first", L"0102030405060708", 8, 0, tail({8, 7, 6, 5, 4, 3, 2, 1})},
         {"six pairs, then zeros up to max", L"0a0b0c0d0e0f", 8, 0,
          tail({0x0f, 0x0e, 0x0d, 0x0c, 0x0b, 0x0a, 0, 0})},
         {"empty text zeroes max bytes", L"", 3, 0, tail({0, 0, 0})},
@@ -103,13 +97,17 @@ TEST(Win81Util, ParseUuid) {
          BridgeService::notifyCharacteristic},
         {"upper case", "6E400002-B5A3-F393-E0A9-E50E24DCCA9E", 0,
          BridgeService::writeCharacteristic},
-        {"fields most significant first", "01020304-0506-0708-090a-0b0c0d0e0f10", 0,
+        {"fields most significant first",
+         "01020304-0506-0708-090a-0b0c0d0e0f10",
+         0,
          {0x01020304, 0x0506, 0x0708, {0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f, 0x10}}},
         {"no hyphen at 8", "6e400001xb5a3-f393-e0a9-e50e24dcca9e", -1, zero},
         {"hyphen moved", "6e40000-1b5a3-f393-e0a9-e50e24dcca9e", -1, zero},
         {"too short", "6e400001-b5a3-f393-e0a9-e50e24dcca9", -1, zero},
         {"braces", "{6e400001-b5a3-f393-e0a9-e50e24dcca9e}", -1, zero},
-        {"a z digit", "6e400001-b5a3-f393-e0a9-e50e24dcca9z", -1,
+        {"a z digit",
+         "6e400001-b5a3-f393-e0a9-e50e24dcca9z",
+         -1,
          {0x6e400001, 0xb5a3, 0xf393, {0xe0, 0xa9, 0xe5, 0x0e, 0x24, 0xdc, 0xca, 0x90}}},
     };
     for (const UuidCase& c : cases) {
