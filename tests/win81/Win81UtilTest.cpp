@@ -25,11 +25,17 @@ struct PairCase {
 
 TEST(Win81Util, HexPairToByte) {
     const PairCase cases[] = {
-        {"7f", 0, true, 0x7F},  {"A0", 0, true, 0xA0},  {"09", 0, true, 0x09},
-        {"fF", 0, true, 0xFF},  {"G1", -1, true, 0x01}, // an invalid digit counts as 0, and is
-                                                        // written all the same
-        {"1g", -1, true, 0x10}, {"-1", -1, true, 0x01}, {"abc", -1, false, 0},
-        {"a", -1, false, 0},    {"", -1, false, 0},
+        {"7f", 0, true, 0x7F},
+        {"A0", 0, true, 0xA0},
+        {"09", 0, true, 0x09},
+        {"fF", 0, true, 0xFF},
+        {"G1", -1, true, 0x01}, // an invalid digit counts as 0, and is
+                                // written all the same
+        {"1g", -1, true, 0x10},
+        {"-1", -1, true, 0x01},
+        {"abc", -1, false, 0},
+        {"a", -1, false, 0},
+        {"", -1, false, 0},
     };
     for (const PairCase& c : cases) {
         SCOPED_TRACE(c.text);
