@@ -36,8 +36,9 @@ void runOnLayer(ble::support::PlatformThreads& threads, const std::function<void
 
 class FakeCharacteristic : public ble::GattCharacteristic {
 public:
-    FakeCharacteristic(std::wstring id, ble::Guid uuid, DescriptorOutcome notifyOutcome)
-        : id(std::move(id)), uuid_(uuid), notifyOutcome(notifyOutcome) {}
+    FakeCharacteristic(std::wstring id, ble::Guid uuid, DescriptorOutcome notifyOutcome,
+                       bool writesFail = false)
+        : id(std::move(id)), uuid_(uuid), notifyOutcome(notifyOutcome), writesFail(writesFail) {}
 
     ble::Guid uuid() const override { return uuid_; }
 
@@ -46,9 +47,11 @@ public:
         World& world = World::instance();
         auto operation = makeOperation<ble::GattCommunicationStatus>(world.threads());
         GattWrite write{id, value};
-        world.threads().post([operation, write] {
+        const auto status = writesFail ? ble::GattCommunicationStatus::Unreachable
+                                       : ble::GattCommunicationStatus::Success;
+        world.threads().post([operation, write, status] {
             World::instance().recordWrite(write);
-            operation->complete(ble::GattCommunicationStatus::Success);
+            operation->complete(status);
         });
         return operation;
     }
@@ -90,6 +93,7 @@ public:
 private:
     const ble::Guid uuid_;
     const DescriptorOutcome notifyOutcome;
+    const bool writesFail;
 };
 
 class FakeService : public ble::GattDeviceService {
@@ -209,8 +213,9 @@ void World::addDevice(const DeviceSetup& setup) {
         setup.id, ble::Guid{0x2a00, 0, 0x1000, {0x80, 0, 0, 0x80, 0x5f, 0x9b, 0x34, 0xfb}},
         DescriptorOutcome::Success));
     if (setup.hasWriteCharacteristic) {
-        characteristics.push_back(std::make_shared<FakeCharacteristic>(
-            setup.id, BridgeService::writeCharacteristic, DescriptorOutcome::Success));
+        characteristics.push_back(
+            std::make_shared<FakeCharacteristic>(setup.id, BridgeService::writeCharacteristic,
+                                                 DescriptorOutcome::Success, setup.writesFail));
     }
     if (setup.hasNotifyCharacteristic) {
         entry->notifyCharacteristic = std::make_shared<FakeCharacteristic>(

@@ -34,6 +34,8 @@ struct DeviceSetup {
     bool hasWriteCharacteristic = true;
     bool hasNotifyCharacteristic = true;
     DescriptorOutcome notifyOutcome = DescriptorOutcome::Success;
+    // Value writes complete with Unreachable.
+    bool writesFail = false;
 };
 
 struct DescriptorWrite {

@@ -181,19 +181,75 @@ TEST_F(Win81Connection, ScanTwoForAConnectedBridgeReportsItConnectedAgain) {
     EXPECT_EQ(bridge->state(), 4);
 }
 
-TEST_F(Win81Connection, ADisconnectLeavesTheBridgeReadyToOpenAgain) {
-    const DeviceSetup device = bridgeDevice();
+struct DisconnectCase {
+    const char* label;
+    void (*event)(Win81Connection& test, BridgeDevice* bridge);
+};
+
+TEST_F(Win81Connection, EveryDisconnectLeavesTheBridgeReadyToOpenAgain) {
+    const DisconnectCase cases[] = {
+        {"disconnect task", [](Win81Connection& t, BridgeDevice* b) { t.run(4, 14, nullptr, b); }},
+        {"restart of the scan",
+         [](Win81Connection& t, BridgeDevice*) { t.run(4, 11, nullptr, nullptr); }},
+        {"connect request for another bridge",
+         [](Win81Connection& t, BridgeDevice*) {
+             DeviceSetup other = bridgeDevice();
+             other.id = L"BTHLEDevice#{6e400001}_0a0b0c0d0e0f#1";
+             t.run(7, 1, nullptr, t.registeredBridge(other));
+         }},
+    };
+    int n = 0;
+    for (const DisconnectCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        world.reset();
+        DeviceSetup device = bridgeDevice();
+        device.id = L"BTHLEDevice#{6e400001}_e4f3c5a1b2" + std::to_wstring(20 + n++) + L"#1";
+        BridgeDevice* bridge = connected(device);
+        ASSERT_NE(bridge, nullptr);
+        ASSERT_EQ(bridge->state(), 4);
+        host.clear();
+
+        c.event(*this, bridge);
+
+        EXPECT_EQ(bridge->state(), 1);
+        std::vector<Value> written;
+        for (const DescriptorWrite& write : world.descriptorWrites()) {
+            if (write.id == device.id) {
+                written.push_back(write.value);
+            }
+        }
+        EXPECT_EQ(written, (std::vector<Value>{Value::Notify, Value::None}));
+        EXPECT_EQ(world.valueChangedSubscribers(device.id), 0);
+        EXPECT_EQ(bridge->deviceInformation->id(), device.id) << "the device record stays";
+        for (const HostCall& call : host.snapshot()) {
+            EXPECT_NE(call.c, reinterpret_cast<int64_t>(bridge))
+                << "task " << call.type << "/" << call.subtype << " about the dropped bridge";
+        }
+    }
+}
+
+TEST_F(Win81Connection, AFailedGattWriteReconnects) {
+    DeviceSetup device = bridgeDevice();
+    device.writesFail = true;
     BridgeDevice* bridge = connected(device);
     ASSERT_NE(bridge, nullptr);
+    ASSERT_EQ(bridge->state(), 4);
     host.clear();
 
-    run(4, 14, nullptr, bridge);
+    const uint8_t frame[] = {0x02};
+    lib.write(bridge, sizeof(frame), frame);
 
+    // The write's completion reconnected before the write returned: disconnect, Scan 2.
+    EXPECT_EQ(world.writes().size(), 1u);
     EXPECT_EQ(bridge->state(), 1);
     EXPECT_EQ(values(world.descriptorWrites()), (std::vector<Value>{Value::Notify, Value::None}));
-    EXPECT_EQ(world.valueChangedSubscribers(device.id), 0);
-    EXPECT_EQ(bridge->deviceInformation->id(), device.id) << "the device record stays";
-    EXPECT_TRUE(host.snapshot().empty());
+    const auto ready = host.of(HostCall::Enqueue, 7, 2);
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_EQ(ready[0].c, reinterpret_cast<int64_t>(bridge));
+
+    run(7, 2, nullptr, bridge);
+    EXPECT_EQ(bridge->state(), 4);
+    EXPECT_EQ(world.serviceOpens().size(), 2u);
 }
 
 } // namespace
