@@ -188,7 +188,7 @@ int32_t kvIotSdk_executeRxTxTask(uint64_t handle, int32_t type, int32_t subtype,
             return StatusUnsupported;
         }
         // Runs beside the worker loop: hold its turn lock so the two never interleave.
-        std::lock_guard<std::recursive_mutex> turn(context->rxTxThread->turnLock());
+        std::lock_guard<TurnLock> turn(context->rxTxThread->turnLock());
         host::dispatch(context->rxTxTaskHandler, task);
         return StatusOk;
     });

@@ -52,6 +52,10 @@ public final class DemoHost {
     static final int FIRMWARE_MAJOR = 37;
     static final int FIRMWARE_MINOR = 38;
     static final int MAX_FLASH_POWER = 34;
+    static final int RADIO_KIND = 28;
+    static final int RADIO_ID = 43;
+    /** Radio kind of the units addressed by a radio id and driven by letter commands. */
+    static final int FIRST_GENERATION = 2;
 
     static final long STEP_SECONDS = 20;
 
@@ -331,9 +335,11 @@ public final class DemoHost {
             int product = sdk.get(handle, PRODUCT);
             String model = codes.products().stream().filter(p -> p.id() == product)
                     .map(StudioCodeTable.Product::name).findFirst().orElse("product " + product);
+            String generation = sdk.get(handle, RADIO_KIND) == FIRST_GENERATION
+                    ? ", first generation, radio id " + sdk.get(handle, RADIO_ID) : "";
             say("Flash unit found: a " + model + " at radio address " + unit.address()
                     + ", firmware " + sdk.get(handle, FIRMWARE_MAJOR) + "."
-                    + sdk.get(handle, FIRMWARE_MINOR) + ".");
+                    + sdk.get(handle, FIRMWARE_MINOR) + generation + ".");
         }
         return unit;
     }
