@@ -1,6 +1,7 @@
 // The C-callable interface of the core library.
+#include <algorithm>
+#include <array>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 #include "korvane/kvIotSdk.h"
@@ -8,6 +9,7 @@
 #include "sdk/api/SdkExportGuard.h"
 #include "sdk/api/SdkFactory.h"
 #include "sdk/api/SdkHostCalls.h"
+#include "sdk/base/ItemSize.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/TaskConfigReceive.h"
@@ -90,14 +92,17 @@ int32_t kvIotSdk_send(uint64_t unitHandle, uint64_t item, uint64_t length, const
         if (writable != StatusOk) {
             return writable;
         }
+        // Only the item's size is kept, so no more than that is read from the host's bytes,
+        // whatever length it gives; the length still decides the status (2 when it differs).
+        const uint64_t size = itemSizeOf(item);
+        const auto count = static_cast<size_t>(std::min(length, size));
+        std::array<uint8_t, kMaxItemSize> copy{};
+        if (count > 0) {
+            std::memcpy(copy.data(), data, count);
+        }
         // The requested value is stored before the write is counted, so the worker never
         // registers the new count with the old value.
-        const auto count = static_cast<size_t>(length);
-        std::unique_ptr<uint8_t[]> copy(new uint8_t[count > 0 ? count : 1]());
-        if (count > 0) {
-            std::memcpy(copy.get(), data, count);
-        }
-        const int32_t status = unit->setRequest(item, count, copy.get());
+        const int32_t status = unit->setRequest(item, static_cast<size_t>(length), copy.data());
         host::countAndQueueWrite(unit, item);
         return status;
     });

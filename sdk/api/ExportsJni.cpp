@@ -40,8 +40,6 @@ namespace {
 
 constexpr const char* kCallbackSignature = "(IIJJJJ)V";
 
-constexpr size_t kMaxItemSize = *std::max_element(std::begin(ItemSize), std::end(ItemSize));
-
 void throwJava(JNIEnv* env, const char* className, const char* message) {
     if (env->ExceptionCheck()) {
         return;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 
 namespace iotSdk {
@@ -26,6 +28,10 @@ inline constexpr uint64_t ItemSize[kBufferedItemCount] = {
     4,  // 13 flash count
     3,  // 14 auto-off
 };
+
+// The longest buffered item's length (the friendly name).
+inline constexpr size_t kMaxItemSize =
+    static_cast<size_t>(*std::max_element(std::begin(ItemSize), std::end(ItemSize)));
 
 // Length of a buffered item's value; 0 for an id outside the table.
 constexpr uint64_t itemSizeOf(uint64_t item) {
