@@ -46,15 +46,16 @@ uint64_t kvIotSdk_factoryApi(uint64_t hostValue1, uint64_t hostValue2) {
 
 void kvIotSdk_freeApi(uint64_t handle) {
     guardedExport([handle] {
-        SdkContext* context = host::contextOfModule(handle);
-        SdkFactory::release(context);
+        // Takes the instance's handles out, waits for the calls inside it, then frees it.
+        SdkFactory::releaseHandle(handle);
     });
 }
 
 void kvIotSdk_addProduct(uint64_t handle, uint32_t productId, uint32_t kind, uint32_t length,
                          const void* data, uint32_t key) {
     guardedExport([&] {
-        SdkContext* context = host::contextOfModule(handle);
+        const SdkHandleLease lease = host::enter(handle);
+        SdkContext* context = host::moduleContext(lease);
         const int32_t field = productKindOfC(kind);
         if (context == nullptr || field < 0 || (data == nullptr && length > 0)) {
             return;
@@ -66,7 +67,8 @@ void kvIotSdk_addProduct(uint64_t handle, uint32_t productId, uint32_t kind, uin
 
 void kvIotSdk_set(uint64_t handle, uint64_t index, uint8_t value) {
     guardedExport([&] {
-        if (DataAccessor* store = host::accessorOf(handle)) {
+        const SdkHandleLease lease = host::enter(handle);
+        if (DataAccessor* store = host::accessorOf(lease)) {
             store->setFlag(index, value);
         }
     });
@@ -74,14 +76,16 @@ void kvIotSdk_set(uint64_t handle, uint64_t index, uint8_t value) {
 
 uint8_t kvIotSdk_get(uint64_t handle, uint64_t index) {
     return guardedExport<uint8_t>(0, [&]() -> uint8_t {
-        DataAccessor* store = host::accessorOf(handle);
+        const SdkHandleLease lease = host::enter(handle);
+        DataAccessor* store = host::accessorOf(lease);
         return store != nullptr ? store->getFlag(index) : 0;
     });
 }
 
 int32_t kvIotSdk_send(uint64_t unitHandle, uint64_t item, uint64_t length, const uint8_t* data) {
     return guardedExport<int32_t>(StatusUnsupported, [&]() -> int32_t {
-        SdkFlashUnit* unit = host::unitOf(unitHandle);
+        const SdkHandleLease lease = host::enter(unitHandle);
+        SdkFlashUnit* unit = lease.unit();
         if (unit == nullptr) {
             return StatusNullHandle;
         }
@@ -110,7 +114,8 @@ int32_t kvIotSdk_send(uint64_t unitHandle, uint64_t item, uint64_t length, const
 
 int32_t kvIotSdk_read(uint64_t unitHandle, uint64_t item, uint64_t length, uint8_t* out) {
     return guardedExport<int32_t>(StatusUnsupported, [&]() -> int32_t {
-        SdkFlashUnit* unit = host::unitOf(unitHandle);
+        const SdkHandleLease lease = host::enter(unitHandle);
+        SdkFlashUnit* unit = lease.unit();
         if (unit == nullptr) {
             return StatusNullHandle;
         }
@@ -122,12 +127,13 @@ int32_t kvIotSdk_read(uint64_t unitHandle, uint64_t item, uint64_t length, uint8
 }
 
 void kvIotSdk_trigger(uint64_t handle, int32_t a, int32_t b) {
-    guardedExport([&] { host::queueTrigger(handle, a, b); });
+    guardedExport([&] { host::queueTrigger(host::enter(handle), a, b); });
 }
 
 int32_t kvIotSdk_decode(uint64_t handle, size_t length, const uint8_t* bytes) {
     return guardedExport<int32_t>(0, [&]() -> int32_t {
-        SdkContext* context = host::contextOfModule(handle);
+        const SdkHandleLease lease = host::enter(handle);
+        SdkContext* context = host::moduleContext(lease);
         if (context == nullptr || (bytes == nullptr && length > 0)) {
             return 0;
         }
@@ -147,7 +153,8 @@ int32_t kvIotSdk_enqueueCoreTask(uint64_t, int32_t, int32_t, int64_t, int64_t, i
 int32_t kvIotSdk_enqueueRxTxTask(uint64_t handle, int32_t type, int32_t subtype, int64_t a,
                                  int64_t b, int64_t c, int64_t d) {
     return guardedExport<int32_t>(0, [&]() -> int32_t {
-        SdkContext* context = host::contextOfModule(handle);
+        const SdkHandleLease lease = host::enter(handle);
+        SdkContext* context = host::moduleContext(lease);
         if (context == nullptr) {
             return 0;
         }
@@ -165,7 +172,8 @@ int32_t kvIotSdk_enqueueUiTask(uint64_t, int32_t, int32_t, int64_t, int64_t, int
 int32_t kvIotSdk_executeCoreTask(uint64_t handle, int32_t type, int32_t subtype, int64_t a,
                                  int64_t b, int64_t c, int64_t d) {
     return guardedExport<int32_t>(StatusUnsupported, [&]() -> int32_t {
-        SdkContext* context = host::contextOfModule(handle);
+        const SdkHandleLease lease = host::enter(handle);
+        SdkContext* context = host::moduleContext(lease);
         if (context == nullptr) {
             return StatusNullHandle;
         }
@@ -181,7 +189,8 @@ int32_t kvIotSdk_executeCoreTask(uint64_t handle, int32_t type, int32_t subtype,
 int32_t kvIotSdk_executeRxTxTask(uint64_t handle, int32_t type, int32_t subtype, int64_t a,
                                  int64_t b, int64_t c, int64_t d) {
     return guardedExport<int32_t>(StatusUnsupported, [&]() -> int32_t {
-        SdkContext* context = host::contextOfModule(handle);
+        const SdkHandleLease lease = host::enter(handle);
+        SdkContext* context = host::moduleContext(lease);
         if (context == nullptr) {
             return StatusNullHandle;
         }

@@ -166,7 +166,8 @@ HandlableTask* visitorOf(SdkContext* context, Visitor visitor) {
 jint executeOn(Visitor which, jlong handle, jint type, jint subtype, jlong a, jlong b, jlong c,
                jlong d) {
     guardedExport([&] {
-        SdkContext* context = host::contextOfModule(static_cast<uint64_t>(handle));
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(handle));
+        SdkContext* context = host::moduleContext(lease);
         HandlableTask* visitor = context != nullptr ? visitorOf(context, which) : nullptr;
         if (visitor == nullptr) {
             return;
@@ -225,7 +226,8 @@ JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_addProduct(
     JNIEnv* env, jobject, jlong handle, jint productId, jint kind, jint length, jbyteArray data,
     jint key) {
     guardedExport([&] {
-        SdkContext* context = host::contextOfModule(static_cast<uint64_t>(handle));
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(handle));
+        SdkContext* context = host::moduleContext(lease);
         const std::optional<jlong> copied = productCopyCount(kind, length);
         if (context == nullptr || !copied) {
             return;
@@ -251,7 +253,8 @@ JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_addProduct(
 JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_set(JNIEnv*, jobject, jlong handle,
                                                                 jlong index, jbyte value) {
     guardedExport([&] {
-        if (DataAccessor* store = host::accessorOf(static_cast<uint64_t>(handle))) {
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(handle));
+        if (DataAccessor* store = host::accessorOf(lease)) {
             store->setFlag(static_cast<uint64_t>(index), static_cast<uint8_t>(value));
         }
     });
@@ -260,7 +263,8 @@ JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_set(JNIEnv*, jobject
 JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_get(JNIEnv*, jobject, jlong handle,
                                                                 jlong index) {
     return guardedExport<jint>(0, [&]() -> jint {
-        DataAccessor* store = host::accessorOf(static_cast<uint64_t>(handle));
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(handle));
+        DataAccessor* store = host::accessorOf(lease);
         return store != nullptr ? static_cast<jint>(store->getFlag(static_cast<uint64_t>(index)))
                                 : 0;
     });
@@ -270,7 +274,8 @@ JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_send(JNIEnv* env, jo
                                                                  jlong unitHandle, jlong item,
                                                                  jint length, jbyteArray data) {
     return guardedExport<jint>(StatusUnsupported, [&]() -> jint {
-        SdkFlashUnit* unit = host::unitOf(static_cast<uint64_t>(unitHandle));
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(unitHandle));
+        SdkFlashUnit* unit = lease.unit();
         if (unit == nullptr) {
             return StatusNullHandle;
         }
@@ -300,7 +305,8 @@ JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_read(JNIEnv* env, jo
                                                                  jlong unitHandle, jlong item,
                                                                  jlong length, jbyteArray out) {
     return guardedExport<jint>(StatusUnsupported, [&]() -> jint {
-        SdkFlashUnit* unit = host::unitOf(static_cast<uint64_t>(unitHandle));
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(unitHandle));
+        SdkFlashUnit* unit = lease.unit();
         if (unit == nullptr) {
             return StatusNullHandle;
         }
@@ -325,13 +331,14 @@ JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_read(JNIEnv* env, jo
 JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_trigger(JNIEnv*, jobject,
                                                                     jlong handle, jint a,
                                                                     jint b) {
-    guardedExport([&] { host::queueTrigger(static_cast<uint64_t>(handle), a, b); });
+    guardedExport([&] { host::queueTrigger(host::enter(static_cast<uint64_t>(handle)), a, b); });
 }
 
 JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_bridgeDeviceGet(
     JNIEnv* env, jobject, jlong bridgeHandle, jint id, jint length, jbyteArray out) {
     return guardedExport<jint>(StatusUnsupported, [&]() -> jint {
-        SdkBridgeDevice* bridge = SdkHandleRegistry::instance().bridge(bridgeHandle);
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(bridgeHandle));
+        SdkBridgeDevice* bridge = lease.bridge();
         if (bridge == nullptr) {
             return StatusNullHandle;
         }
@@ -355,7 +362,8 @@ JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_bridgeDeviceGet(
 JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_sdkEnqueueRxTxTask(
     JNIEnv*, jobject, jlong handle, jint type, jint subtype, jlong a, jlong b, jlong c, jlong d) {
     guardedExport([&] {
-        SdkContext* context = host::contextOfModule(static_cast<uint64_t>(handle));
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(handle));
+        SdkContext* context = host::moduleContext(lease);
         if (context == nullptr) {
             return;
         }
