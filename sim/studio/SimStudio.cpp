@@ -452,7 +452,7 @@ int SimStudio::hidRead(hid_device_* device, unsigned char* data, size_t length) 
             return -1;
         }
         answered = std::min(count, static_cast<size_t>(next.count));
-        std::memcpy(data, next.bytes.data(), std::min(answered, next.bytes.size()));
+        std::copy_n(next.bytes.begin(), std::min(answered, next.bytes.size()), data);
         if (std::any_of(data, data + answered, [](uint8_t byte) { return byte != 0; })) {
             record(&inputs, "in",
                    SimWireRecord{open->bridge->serial(),
