@@ -19,6 +19,7 @@
 //   4 u i n        host read of item i % 16 from unit u into n % 20 bytes
 //   5 u k v        host set (k odd) or get of attribute k % 48 of unit u
 //   6 b            host trigger: b bit 0 on a unit or the SDK handle, group (b >> 1) % 10
+//                  (the first four of an input; later ones are skipped)
 //   7 n            n % 4 + 1 worker turns
 //   8 f            the next write fails (f bit 0: and the reopen after it cannot open)
 #include <cstddef>
@@ -58,6 +59,7 @@ constexpr uint32_t kCommandsKind = 2;
 constexpr uint32_t kFirmwareKey = 0x0100;
 constexpr uint8_t kRetryLimit = 2;
 constexpr int kSettleTurns = 4000;
+constexpr int kMaxTriggers = 4;
 
 // Scan answers of two units (products 50 and 54: a plain family and family 5), as the bridge
 // hands them to the parser.
@@ -269,7 +271,12 @@ private:
         case 6: {
             const uint8_t pick = input.next();
             const uint64_t target = (pick & 1) != 0 ? unit(pick >> 4) : sdk;
-            kvIotSdk_trigger(target, (pick >> 1) % 10, 0);
+            // Each trigger holds the line for a fixed time that no scale shortens, which the
+            // next turn waits out: a few per input keep the runs short.
+            if (triggers < kMaxTriggers) {
+                ++triggers;
+                kvIotSdk_trigger(target, (pick >> 1) % 10, 0);
+            }
             break;
         }
         case 7: {
@@ -296,6 +303,7 @@ private:
     SdkContext* context = nullptr;
     iotSdk::SdkRxTxThread* worker = nullptr;
     std::vector<uint64_t> units;
+    int triggers = 0;
 };
 
 } // namespace
