@@ -23,7 +23,6 @@
 #include "sdk/base/ItemSize.h"
 #include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
-#include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/Task.h"
 #include "sdk/model/DataAccessor.h"
