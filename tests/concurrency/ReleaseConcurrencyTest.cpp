@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -14,7 +15,6 @@
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/Task.h"
 #include "sdk/base/UnitItem.h"
-#include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 
@@ -130,28 +130,35 @@ TEST(ExportsReleaseConcurrencyUnderSanitizer, DoubleFreeFromTwoThreads) {
     }
 }
 
-// A call already inside the instance (a lease held here, as an export holds one) keeps the
-// free waiting; meanwhile no new call gets in, and the free ends once the call has left.
+// An export call already inside the instance (a synchronous task waiting for the worker's turn
+// lock, held here) keeps the free waiting: meanwhile no new call gets in, and the free ends once
+// the call has left. Without the wait the call would go on in a freed instance.
 TEST(ExportsReleaseConcurrencyUnderSanitizer, FreeWaitsForTheCallsInside) {
     RunningInstance instance;
-    SdkHandleLease inside = SdkHandleRegistry::instance().enter(instance.unit);
-    ASSERT_TRUE(inside);
+    SdkContext* context = SdkHostCalls::contextOfModule(instance.sdk);
+    context->rxTxThread->waitFinished(); // only the call below runs a turn
     std::atomic<bool> released{false};
-    std::thread freeing([&] {
-        kvIotSdk_freeApi(instance.sdk);
-        released.store(true);
-    });
-    // Bounded wait for the free to begin: from then on the handles no longer enter.
-    for (int i = 0; i < 5000 && SdkHandleRegistry::instance().enter(instance.sdk); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread caller;
+    std::thread freeing;
+    {
+        std::lock_guard turn(context->rxTxThread->turnLock());
+        caller = std::thread([&] { kvIotSdk_executeRxTxTask(instance.sdk, 8, 2, 0, 0, 0, 0); });
+        for (int i = 0; i < 5000 && context->callsInside.load() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(context->callsInside.load(), 1u);
+        freeing = std::thread([&] {
+            kvIotSdk_freeApi(instance.sdk);
+            released.store(true);
+        });
+        // Bounded wait for the free to begin: from then on the handles no longer enter.
+        for (int i = 0; i < 5000 && SdkHandleRegistry::instance().enter(instance.sdk); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        expectUnknown(instance.sdk, instance.unit);
+        EXPECT_FALSE(released.load()) << "the free went on while a call was inside";
     }
-    expectUnknown(instance.sdk, instance.unit);
-    EXPECT_FALSE(released.load()) << "the free went on while a call was inside";
-    // The call inside still reaches its unit.
-    ASSERT_NE(inside.unit(), nullptr);
-    inside.unit()->setFlag(kLinkQuality, 55);
-    EXPECT_EQ(inside.unit()->getFlag(kLinkQuality), 55);
-    inside = SdkHandleLease();
+    caller.join();
     freeing.join();
     EXPECT_TRUE(released.load());
 }
