@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "sdk/base/SdkClock.h"
@@ -77,7 +76,14 @@ public:
     QueuePeriodic periodicQueue;
     std::array<TaskScan*, 6> scanTasks{};
     std::array<std::vector<Task*>, 2> scanLists;
-    std::map<std::string, SdkFlashUnit*> unitsByAddress;
+    // Every unit made from a scan answer, by its three address bytes (addressKey); walked in
+    // address order by the status broadcasts. Does not own the units.
+    std::map<uint32_t, SdkFlashUnit*> unitsByAddress;
+
+    // The key of a unit's address: its three bytes, the first one highest.
+    static constexpr uint32_t addressKey(uint8_t a0, uint8_t a1, uint8_t a2) {
+        return static_cast<uint32_t>(a0) << 16 | static_cast<uint32_t>(a1) << 8 | a2;
+    }
 
     // The radio line. Touched only inside a turn (under the turn lock).
     ExchangeState exchange;
