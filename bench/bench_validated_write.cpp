@@ -2,7 +2,13 @@
 // flash power to the WriteConfirmed message, and the CPU time the SDK spends on it.
 //
 // Run (about a minute):
-//   build/bench/bench_validated_write [--writes N]
+//   build/bench/bench_validated_write [--writes N] [--only paused|running|zero]
+// Instructions of the SDK's own work per write, steadier than its CPU time: run the zero
+// setting under callgrind with two write counts, e.g. (one line each)
+//   valgrind --tool=callgrind build/bench/bench_validated_write --writes 10 --only zero
+//   valgrind --tool=callgrind build/bench/bench_validated_write --writes 30 --only zero
+// and divide the difference of (SdkRxTxThread::runTurn minus the hid_* calls inside it, which
+// are the simulated bridge's), inclusive, by 20.
 //
 // The SDK is set up as a host does it (bench/BenchHost.h): options and products from the
 // studio's code table, start, USB connect, bridge selection, and the wait until the default
@@ -57,6 +63,7 @@ constexpr uint64_t kFlashPower = benchHost::Host::kFlashPower;
 constexpr size_t kTargetUnit = 0; // the lowest address: the studio's "Key light"
 
 struct Setting {
+    const char* key;
     const char* name;
     bool sweepPaused;
     bool zeroScales;
@@ -152,9 +159,12 @@ bool runSetting(benchHost::Host& host, Writer& writer, const Setting& setting, i
 
 int main(int argc, char** argv) {
     int writes = 20;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--writes") == 0) {
             writes = std::atoi(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--only") == 0) {
+            only = argv[i + 1];
         } else {
             std::fprintf(stderr, "unknown argument %s\n", argv[i]);
             return 1;
@@ -171,13 +181,15 @@ int main(int argc, char** argv) {
     Writer writer(host, units.at(kTargetUnit));
     std::mt19937 random(20261230);
     const Setting settings[] = {
-        {"default timing, sweep paused", true, false},
-        {"default timing, sweep running", false, false},
-        {"zero scales, sweep paused", true, true},
+        {"paused", "default timing, sweep paused", true, false},
+        {"running", "default timing, sweep running", false, false},
+        {"zero", "zero scales, sweep paused", true, true},
     };
     bool ok = true;
     for (const Setting& setting : settings) {
-        ok = runSetting(host, writer, setting, writes, random) && ok;
+        if (only.empty() || only == setting.key) {
+            ok = runSetting(host, writer, setting, writes, random) && ok;
+        }
     }
     host.stop();
     return ok ? 0 : 1;
