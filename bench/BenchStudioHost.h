@@ -70,7 +70,7 @@ inline iotSdk::SdkUIThread* makeChannel(iotSdk::SdkContext* context) {
 }
 
 constexpr uint64_t kFlashPower = 3;
-constexpr const char* kTargetKey = "102031"; // the studio's "Key light"
+constexpr uint32_t kTargetKey = 0x102031; // the studio's "Key light"
 constexpr size_t kStudioUnits = 3;
 
 struct Host {

@@ -138,11 +138,7 @@ int32_t kvIotSdk_decode(uint64_t handle, size_t length, const uint8_t* bytes) {
         if (context == nullptr || (bytes == nullptr && length > 0)) {
             return 0;
         }
-        auto* copy = new uint8_t[length > 0 ? length : 1]();
-        if (length > 0) {
-            std::memcpy(copy, bytes, length);
-        }
-        context->rxTxThread->pushReceive(new TaskConfigReceive(length, copy));
+        context->rxTxThread->pushReceive(new TaskConfigReceive(length, bytes));
         return 0;
     });
 }

@@ -26,7 +26,7 @@ public:
     Slot* lockSlot = nullptr;
     Slot* slot = nullptr;
     size_t receivedLength = 0;
-    // Received bytes, owned by the task once set.
+    // Received bytes (TaskConfigReceive), held by the task.
     uint8_t* receivedBytes = nullptr;
 };
 

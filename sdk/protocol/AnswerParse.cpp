@@ -1,5 +1,6 @@
 #include "sdk/protocol/AnswerParse.h"
 
+#include "sdk/base/ModuleOption.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
@@ -9,11 +10,12 @@
 
 namespace iotSdk {
 
-bool AnswerParse::isParameter(size_t i) const {
-    return i < length && module->isParameterByte(bytes[i]);
+uint8_t AnswerParse::option(uint64_t index) const {
+    if (index >= ModuleOption::Count) {
+        return 0;
+    }
+    return module->options[index].load(std::memory_order_relaxed);
 }
-
-uint8_t AnswerParse::option(uint64_t index) const { return module->getFlag(index); }
 
 void AnswerParse::listen() const {
     if (SdkTarvexInterface* link = module->activeInterface()) {

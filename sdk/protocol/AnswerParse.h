@@ -29,8 +29,10 @@ struct AnswerParse {
     uint8_t at(size_t i) const { return i < length ? bytes[i] : 0; }
     // Byte i with its parameter bits cleared; i must lie inside the frame.
     uint8_t masked(size_t i) const { return static_cast<uint8_t>(bytes[i] & mask); }
+    // Whether a byte is a parameter byte: 0, or any parameter bit set.
+    bool isParameterByte(uint8_t byte) const { return byte == 0 || (byte & padding) != 0; }
     // Whether byte i lies inside the frame and is a parameter byte.
-    bool isParameter(size_t i) const;
+    bool isParameter(size_t i) const { return i < length && isParameterByte(bytes[i]); }
     // Whether byte i lies inside the frame and has a parameter bit set.
     bool hasPaddingBit(size_t i) const { return i < length && (bytes[i] & padding) != 0; }
     uint8_t option(uint64_t index) const;

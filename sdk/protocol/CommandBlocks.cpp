@@ -1,5 +1,6 @@
 #include "sdk/protocol/CommandBlocks.h"
 
+#include <array>
 #include <cstddef>
 
 #include "sdk/model/SdkFlashUnit.h"
@@ -237,36 +238,54 @@ constexpr BlockKind kBlockKinds[] = {
     {KvtxCmdScanUnit, 0, 0, false, true, scanAnswer},
 };
 
-// The kind of the block whose command byte stands just before position i, or null. The codes
-// are the host's and may change between frames, so they are read per lookup.
-const BlockKind* findKind(const AnswerParse& p, uint8_t command, size_t i) {
-    for (const BlockKind& kind : kBlockKinds) {
-        // An unset option (0) is a parameter byte and never matches a command byte.
-        const uint8_t code = kind.fixedCode != 0 ? kind.fixedCode : p.option(kind.option);
-        if (command != code) {
-            continue;
-        }
-        if (kind.afterNameOffset && p.at(i) != p.option(KvtxCmdFriendlyNameOffset)) {
-            continue;
-        }
-        return &kind;
-    }
-    return nullptr;
-}
+constexpr uint8_t kNoKind = 0xFF;
+static_assert(sizeof(kBlockKinds) / sizeof(kBlockKinds[0]) == CommandBlocks::kKindCount);
+static_assert(CommandBlocks::kKindCount < kNoKind);
 
 } // namespace
 
+const CommandBlocks::Codes& CommandBlocks::currentCodes(const AnswerParse& p) {
+    // The codes are the host's and may change between frames: they are read again after every
+    // change of a code option (a change that lands while they are read bumps the version once
+    // more, so the next report reads them again).
+    const uint32_t now = version.load(std::memory_order_acquire);
+    if (read && now == readVersion) {
+        return table;
+    }
+    table.firstKind.fill(kNoKind);
+    // From the last kind to the first, so that a code two options share names the earlier.
+    for (size_t k = kKindCount; k-- > 0;) {
+        const BlockKind& kind = kBlockKinds[k];
+        table.codes[k] = kind.fixedCode != 0 ? kind.fixedCode : p.option(kind.option);
+        table.firstKind[table.codes[k]] = static_cast<uint8_t>(k);
+    }
+    table.nameOffset = p.option(KvtxCmdFriendlyNameOffset);
+    readVersion = now;
+    read = true;
+    return table;
+}
+
 CommandBlocks::Walk CommandBlocks::walk(const AnswerParse& p, SdkFlashUnit* unit) {
     Walk walk;
+    const Codes& codes = currentCodes(p);
     size_t i = kBlocksPosition;
     while (i < p.length) {
         const uint8_t command = p.bytes[i++];
         // Parameter bytes outside a block, a command byte that ends the frame and an
         // unrecognised command are passed over uncounted.
-        if (p.module->isParameterByte(command) || i >= p.length) {
+        if (p.isParameterByte(command) || i >= p.length) {
             continue;
         }
-        const BlockKind* kind = findKind(p, command, i);
+        // The first kind with this code; an unset option (0) is a parameter byte and never
+        // matches a command byte. The EEPROM name block also needs the name offset next.
+        const BlockKind* kind = nullptr;
+        for (size_t k = codes.firstKind[command]; k < kKindCount; ++k) {
+            if (codes.codes[k] == command &&
+                (!kBlockKinds[k].afterNameOffset || p.at(i) == codes.nameOffset)) {
+                kind = &kBlockKinds[k];
+                break;
+            }
+        }
         if (kind == nullptr) {
             continue;
         }

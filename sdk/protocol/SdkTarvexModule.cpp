@@ -134,6 +134,9 @@ uint8_t SdkTarvexModule::getFlag(uint64_t index) {
 void SdkTarvexModule::setFlag(uint64_t index, uint8_t value) {
     if (index < ModuleOption::Count) {
         options[index].store(value);
+        if (index <= ModuleOption::KvtxCmdFriendlyNameOffset) {
+            commandBlocks.codesChanged(); // a protocol code: the report walk reads them again
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "sdk/base/SdkClock.h"
 #include "sdk/model/DataAccessor.h"
 #include "sdk/model/SdkUnitRadio.h"
+#include "sdk/protocol/CommandBlocks.h"
 #include "sdk/protocol/HalfFrameJoin.h"
 #include "sdk/protocol/TarvexProtocol0.h"
 #include "sdk/transport/SdkLinkOwner.h"
@@ -114,6 +115,8 @@ public:
                           TimePoint now);
     void noteSummaryAnswer(uint32_t itemCount, SdkFlashUnit* unit, uint8_t commandCode);
     HalfFrameJoin halfFrameJoin;
+    // The block walk of second-generation reports, with the block codes it last read.
+    CommandBlocks commandBlocks;
     // Whether a report of the unit answers its summary query: two or more items, or from a
     // unit of the family that answers with the modelling-lamp percentage alone, that command.
     bool answersSummary(SdkFlashUnit* unit, uint32_t itemCount, uint8_t commandCode);

@@ -6,11 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
-#include <string>
 
 #include "sdk/base/HostEvent.h"
 #include "sdk/base/ModuleOption.h"
-#include "sdk/base/SdkBytes.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/SdkUIThread.h"
@@ -50,10 +48,11 @@ constexpr uint64_t kDescriptorAttributes[] = {
 
 // ---- Unit creation from a scan answer ----
 
-void createUnit(const AnswerParse& p, const std::string& address) {
+// address: the key of the report's address bytes (0 for a frame too short to carry them).
+void createUnit(const AnswerParse& p, uint32_t address) {
     SdkTarvexModule* module = p.module;
     SdkContext* context = module->context;
-    if (p.length < kScanAnswerLength || address == "000000" || context->unitFactory == nullptr) {
+    if (p.length < kScanAnswerLength || address == 0 || context->unitFactory == nullptr) {
         return;
     }
     const uint8_t* bytes = p.bytes;
@@ -124,13 +123,13 @@ void createUnit(const AnswerParse& p, const std::string& address) {
 }
 
 void secondGenerationReport(const AnswerParse& p) {
-    const std::string address = p.length >= kBlocksPosition
-                                    ? bytesToHex(3, p.bytes + kAddressPosition)
-                                    : std::string("000000");
+    const uint8_t* a = p.bytes + kAddressPosition;
+    const uint32_t address =
+        p.length >= kBlocksPosition ? SdkWorkerLine::addressKey(a[0], a[1], a[2]) : 0;
     auto found = p.thread->units().find(address);
     if (found != p.thread->units().end() && found->second != nullptr) {
         SdkFlashUnit* unit = found->second;
-        const CommandBlocks::Walk walk = CommandBlocks::walk(p, unit);
+        const CommandBlocks::Walk walk = p.module->commandBlocks.walk(p, unit);
         p.finishReport(unit, walk.count, walk.lastCode);
         return;
     }
@@ -138,7 +137,7 @@ void secondGenerationReport(const AnswerParse& p) {
     const uint8_t scanCode = p.option(ModuleOption::KvtxCmdScanUnit);
     for (size_t i = kBlocksPosition; i < p.length; ++i) {
         const uint8_t byte = p.bytes[i];
-        if (!p.module->isParameterByte(byte) && byte == scanCode) {
+        if (!p.isParameterByte(byte) && byte == scanCode) {
             createUnit(p, address);
             break;
         }

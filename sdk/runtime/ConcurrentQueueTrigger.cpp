@@ -23,6 +23,7 @@ void ConcurrentQueueTrigger::push(Task* task) {
         });
         if (!merged) {
             items.push_back(task);
+            publishCount(items.size());
             return;
         }
     }

@@ -8,10 +8,14 @@ void ConcurrentQueueValidation::push(Task* task) {
     std::lock_guard<std::mutex> lock(mutex);
     if (std::find(rotation.begin(), rotation.end(), task) == rotation.end()) {
         rotation.push_back(task);
+        publishCount(rotation.size());
     }
 }
 
 Task* ConcurrentQueueValidation::front() {
+    if (isEmpty()) {
+        return nullptr;
+    }
     std::lock_guard<std::mutex> lock(mutex);
     while (!rotation.empty()) {
         Task* task = rotation.front();
@@ -19,6 +23,7 @@ Task* ConcurrentQueueValidation::front() {
             return task;
         }
         rotation.pop_front();
+        publishCount(rotation.size());
     }
     return nullptr;
 }

@@ -21,6 +21,9 @@ public:
     bool contains(Task* task);
 
     std::list<Task*> rotation;
+
+protected:
+    size_t countLocked() const override { return rotation.size(); }
 };
 
 } // namespace iotSdk

@@ -23,6 +23,7 @@ void QueuePeriodic::addQueue(TaskList* list) {
     allCycled = 0;
     currentIndex += 1;
     clampCurrentIndex();
+    registered.store(lists.size(), std::memory_order_release);
 }
 
 void QueuePeriodic::insertQueueAfter(TaskList* list, TaskList* after) {
@@ -44,6 +45,7 @@ void QueuePeriodic::insertQueueAfter(TaskList* list, TaskList* after) {
     percents.insert(percents.begin() + static_cast<std::ptrdiff_t>(n), 0);
     allCycled = 0;
     clampCurrentIndex();
+    registered.store(lists.size(), std::memory_order_release);
 }
 
 void QueuePeriodic::clampCurrentIndex() {
@@ -80,6 +82,9 @@ Task* QueuePeriodic::taskAtCursor(size_t i) {
 }
 
 Task* QueuePeriodic::current() {
+    if (registered.load(std::memory_order_acquire) == 0) {
+        return nullptr; // no list: nothing to lock for
+    }
     std::lock_guard<std::mutex> lock(mutex);
     if (lists.empty()) {
         return nullptr;
@@ -185,6 +190,7 @@ void QueuePeriodic::clear() {
     currentIndex = -1;
     allCycled = 0;
     progressPercent = 0;
+    registered.store(0, std::memory_order_release);
 }
 
 size_t QueuePeriodic::listCount() {

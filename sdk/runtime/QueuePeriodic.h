@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -41,6 +43,10 @@ public:
     uint8_t allCycled = 0;
 
 private:
+    // The number of registered lists, published after every change so that an idle turn sees
+    // an empty queue without taking the mutex.
+    std::atomic<size_t> registered{0};
+
     bool allQueuesCycled() const;
     static bool hasTask(const TaskList* list);
     void clampCurrentIndex();

@@ -2,6 +2,7 @@
 
 #include <hidapi.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -159,28 +160,23 @@ int32_t SdkTarvexInterfaceUsb::writeReportAndListen(size_t size, const uint8_t* 
 }
 
 int32_t SdkTarvexInterfaceUsb::readReport() {
-    auto* buffer = new uint8_t[kReadSize]();
-    const int count = hid_read(device, buffer, kReadSize);
+    // One buffer for every read: an empty poll allocates nothing, and an answer is copied into
+    // its receive task.
+    readBuffer.fill(0);
+    const int count = hid_read(device, readBuffer.data(), readBuffer.size());
     if (count < 0) {
         recordFailure();
     } else {
         recordSuccess();
     }
-    bool answer = false;
-    for (int i = 0; i < count && i < static_cast<int>(kReadSize); ++i) {
-        if (buffer[i] != 0) {
-            answer = true;
-            break;
-        }
-    }
+    const size_t length = count > 0 ? std::min(static_cast<size_t>(count), readBuffer.size()) : 0;
+    const bool answer = std::any_of(readBuffer.begin(), readBuffer.begin() + length,
+                                    [](uint8_t byte) { return byte != 0; });
     if (!answer || context == nullptr || context->workerLine == nullptr) {
-        delete[] buffer;
         LinkPauses::pause(LinkPauses::usbAfterEmptyRead);
         return 0;
     }
-    const size_t length = static_cast<size_t>(count) < kReadSize ? static_cast<size_t>(count)
-                                                                  : kReadSize;
-    context->workerLine->pushReceive(new TaskConfigReceive(length, buffer));
+    context->workerLine->pushReceive(new TaskConfigReceive(length, readBuffer.data()));
     return static_cast<int32_t>(length);
 }
 

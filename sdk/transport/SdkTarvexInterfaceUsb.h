@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -58,6 +59,8 @@ private:
     int32_t sendPadded(SdkTarvexBuffer* frame);
 
     int32_t reopenDepth = 0;
+    // Every read lands here (zeroed first); an answer is copied into its receive task.
+    std::array<uint8_t, kReadSize> readBuffer{};
 };
 
 } // namespace iotSdk

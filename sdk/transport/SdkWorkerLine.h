@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <string>
 #include <vector>
 
 #include "sdk/base/SdkClock.h"
@@ -18,8 +17,14 @@ class Task;
 // it.
 class SdkWorkerLine {
 public:
-    // The known units by their radio address (its three bytes as hex text).
-    using UnitsByAddress = std::map<std::string, SdkFlashUnit*>;
+    // Every unit made from a scan answer, by its three address bytes (addressKey); walked in
+    // address order by the status broadcasts. Does not own the units.
+    using UnitsByAddress = std::map<uint32_t, SdkFlashUnit*>;
+
+    // The key of a unit's address: its three bytes, the first one highest.
+    static constexpr uint32_t addressKey(uint8_t a0, uint8_t a1, uint8_t a2) {
+        return static_cast<uint32_t>(a0) << 16 | static_cast<uint32_t>(a1) << 8 | a2;
+    }
 
     // The radio line. Touched only inside a worker turn (under its turn lock).
     virtual ExchangeState& line() = 0;

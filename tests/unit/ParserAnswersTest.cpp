@@ -4,6 +4,7 @@
 #include <array>
 
 #include "RoadFixture.h"
+#include "korvane/kvIotSdk.h"
 #include "sdk/base/TaskConfigUpdate.h"
 
 namespace iotSdk::roadTest {
@@ -236,6 +237,27 @@ TEST_F(RoadParser, CommandBlocksStoreTheirValues) {
             EXPECT_EQ(reported(fresh, c.item), c.value);
         }
     }
+}
+
+TEST_F(RoadParser, ChangedBlockCodesTakeEffectAtTheNextReport) {
+    const Bytes address = {0xB1, 0x00, 0x01};
+    SdkFlashUnit* unit = discover(address, kSecondGenProduct);
+    ASSERT_NE(unit, nullptr);
+    decode(report(address, {codeOf(UnitItem::Group), P(2)}));
+    ASSERT_EQ(reported(unit, UnitItem::Group), (Bytes{2}));
+    // The host gives the group a new code through the export: the old code means nothing now.
+    const uint64_t sdk = static_cast<uint64_t>(Task::fromPointer(module));
+    kvIotSdk_set(sdk, UnitItem::Group, 0x70);
+    decode(report(address, {codeOf(UnitItem::Group), P(3)}));
+    EXPECT_EQ(reported(unit, UnitItem::Group), (Bytes{2}));
+    decode(report(address, {0x70, P(3)}));
+    EXPECT_EQ(reported(unit, UnitItem::Group), (Bytes{3}));
+    // A code that two options share belongs to the block listed first (group before the
+    // lamp percentage).
+    module->setFlag(UnitItem::ModLampPercentage, 0x70);
+    decode(report(address, {0x70, P(4)}));
+    EXPECT_EQ(reported(unit, UnitItem::Group), (Bytes{4}));
+    EXPECT_TRUE(unset(unit, UnitItem::ModLampPercentage));
 }
 
 TEST_F(RoadParser, ThreeByteFlashPower) {

@@ -128,9 +128,8 @@ struct RoadFirstGeneration : ::testing::Test {
     }
 
     SdkFlashUnit* unit(uint8_t lastAddressByte) {
-        char text[7];
-        std::snprintf(text, sizeof(text), "0c00%02x", lastAddressByte);
-        const auto found = worker->unitsByAddress.find(text);
+        const auto found =
+            worker->unitsByAddress.find(SdkWorkerLine::addressKey(0x0C, 0x00, lastAddressByte));
         return found != worker->unitsByAddress.end() ? found->second : nullptr;
     }
     // The link state as the host reads it.

@@ -149,14 +149,15 @@ struct RoadFixture : ::testing::Test {
 
     void decode(const Bytes& frame) { module->decodeAnswer(frame.size(), frame.data()); }
 
-    SdkFlashUnit* unitAt(const std::string& address) const {
-        auto found = worker->unitsByAddress.find(address);
+    SdkFlashUnit* unitAt(const Bytes& address) const {
+        const uint32_t key = SdkWorkerLine::addressKey(address[0], address[1], address[2]);
+        auto found = worker->unitsByAddress.find(key);
         return found == worker->unitsByAddress.end() ? nullptr : found->second;
     }
     // Makes a unit from its scan answer, as the parser does.
     SdkFlashUnit* discover(const Bytes& address, uint8_t product, uint8_t idByte = 0x0A) {
         decode(scanAnswer(address, product, idByte));
-        return unitAt(SdkTools::toHex(3, address.data()));
+        return unitAt(address);
     }
 
     static Bytes reported(SdkFlashUnit* unit, uint64_t item) {

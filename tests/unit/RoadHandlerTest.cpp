@@ -287,7 +287,7 @@ TEST_F(RoadHandler, AWriteAlreadyOvertakenIsDropped) {
 }
 
 TEST_F(RoadHandler, AReceivedFrameIsDecodedAndDeleted) {
-    auto* bytes = new uint8_t[7]{0xFA, 0, 0, 1, 2, 3, 4};
+    const uint8_t bytes[7] = {0xFA, 0, 0, 1, 2, 3, 4};
     handler->handleConfigReceive(new TaskConfigReceive(7, bytes));
     EXPECT_EQ(module->getFlag(48), 4);
     EXPECT_EQ(module->getFlag(51), 1);

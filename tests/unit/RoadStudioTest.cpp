@@ -180,7 +180,7 @@ TEST_F(RoadStudio, FromTheBridgeToTheUnitsAndAWrite) {
         EXPECT_EQ(m.a, m.d);
         units.push_back(Task::asPointer<SdkFlashUnit>(m.a));
     }
-    SdkFlashUnit* key = worker->unitsByAddress.at("102031");
+    SdkFlashUnit* key = worker->unitsByAddress.at(0x102031);
     ASSERT_NE(std::find(units.begin(), units.end(), key), units.end());
     const uint64_t handle = static_cast<uint64_t>(Task::fromPointer(key));
     const uint8_t attributes[][2] = {{23, 0x10}, {24, 0x20}, {25, 0x31}, {27, 42},
@@ -242,7 +242,7 @@ TEST_F(RoadStudio, ACrowdedStudioIsFoundWhole) {
     EXPECT_EQ(unitsFound().size(), static_cast<size_t>(kUnits));
     EXPECT_EQ(addresses.size(), static_cast<size_t>(kUnits));
     EXPECT_EQ(worker->unitsByAddress.size(), static_cast<size_t>(kUnits));
-    EXPECT_EQ(worker->unitsByAddress.count("30003f"), 1u);
+    EXPECT_EQ(worker->unitsByAddress.count(0x30003F), 1u);
     EXPECT_EQ(studio.bridgeState("KVB-0001").droppedAnswers, 0u);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "sdk/api/SdkHostCalls.h"
 #include "sdk/base/TaskConfigReceive.h"
@@ -119,17 +121,33 @@ TEST(TaskModel, MessagesBuildTasksOnlyForTheTaskTypes) {
     }
 }
 
-TEST(TaskModelUnderSanitizer, ReceivedBytesAreFreedWithAnUnrunTask) {
-    // Under AddressSanitizer a leak or a second free here fails the run.
-    auto* bytes = new uint8_t[8]();
-    Task* task = new TaskConfigReceive(8, bytes);
-    disposeTask(task);
+TEST(TaskModelUnderSanitizer, ReceivedBytesAreCopiedAndFreedWithAnUnrunTask) {
+    // Under AddressSanitizer a leak, a second free or a read past the copy fails the run. A
+    // frame that fits inside the task and a longer one with a buffer of its own.
+    for (size_t length : {size_t{0}, size_t{8}, TaskConfigReceive::kInlineCapacity,
+                          TaskConfigReceive::kInlineCapacity + 1, size_t{300}}) {
+        std::vector<uint8_t> frame(length);
+        for (size_t i = 0; i < length; ++i) {
+            frame[i] = static_cast<uint8_t>(i * 7 + 1);
+        }
+        auto* task = new TaskConfigReceive(length, frame.data());
+        std::fill(frame.begin(), frame.end(), 0); // the task holds its own copy
+        ASSERT_EQ(task->receivedLength, length);
+        ASSERT_NE(task->receivedBytes, nullptr);
+        for (size_t i = 0; i < length; ++i) {
+            ASSERT_EQ(task->receivedBytes[i], static_cast<uint8_t>(i * 7 + 1)) << length;
+        }
+        disposeTask(task);
 
-    TaskConfigReceive released(4, new uint8_t[4]());
-    released.releaseBytes();
-    EXPECT_EQ(released.receivedBytes, nullptr);
-    EXPECT_EQ(released.receivedLength, 0u);
-    released.releaseBytes(); // and once more from the destructor: nothing left to free
+        TaskConfigReceive released(length, nullptr);
+        for (size_t i = 0; i < length; ++i) {
+            ASSERT_EQ(released.receivedBytes[i], 0) << length; // no bytes given: zeros
+        }
+        released.releaseBytes();
+        EXPECT_EQ(released.receivedBytes, nullptr);
+        EXPECT_EQ(released.receivedLength, 0u);
+        released.releaseBytes(); // and once more from the destructor: nothing left to free
+    }
 }
 
 TEST(TaskModel, PersistentTasksSurviveDispose) {
