@@ -4,18 +4,18 @@
 #include <mutex>
 
 #include "korvane/kvIotSdk.h"
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkCoreTaskHandler.h"
 #include "sdk/api/SdkExportGuard.h"
 #include "sdk/api/SdkFactory.h"
 #include "sdk/api/SdkHostCalls.h"
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskConfigReceive.h"
 #include "sdk/model/DataAccessor.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskConfigReceive.h"
 
 using namespace iotSdk;
 namespace host = iotSdk::SdkHostCalls;

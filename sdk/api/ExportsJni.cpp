@@ -13,24 +13,24 @@
 #include <tuple>
 #include <vector>
 
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkCoreTaskHandler.h"
 #include "sdk/api/SdkExportGuard.h"
 #include "sdk/api/SdkFactory.h"
-#include "sdk/api/SdkHandleRegistry.h"
 #include "sdk/api/SdkHostCalls.h"
 #include "sdk/api/SdkPlatformJavaWindows.h"
-#include "sdk/api/SdkStatus.h"
 #include "sdk/api/SdkUITaskHandler.h"
 #include "sdk/api/SdkUIThreadDesktop.h"
+#include "sdk/base/ItemSize.h"
+#include "sdk/base/ProductRecord.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/Task.h"
 #include "sdk/model/DataAccessor.h"
-#include "sdk/model/ItemSize.h"
 #include "sdk/model/SdkFlashUnit.h"
-#include "sdk/protocol/ProductRecord.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/Task.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 
 using namespace iotSdk;

@@ -2,11 +2,11 @@
 
 #include <mutex>
 
-#include "sdk/api/SdkContext.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/Task.h"
+#include "sdk/base/TaskCodes.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/Task.h"
-#include "sdk/runtime/TaskCodes.h"
 
 namespace iotSdk {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/runtime/HandlableTask.h"
+#include "sdk/base/HandlableTask.h"
 
 namespace iotSdk {
 

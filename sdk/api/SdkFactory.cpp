@@ -2,18 +2,19 @@
 
 #include <vector>
 
-#include "sdk/api/SdkContext.h"
+#include "sdk/api/SdkBleHostCallbacks.h"
 #include "sdk/api/SdkCoreTaskHandler.h"
 #include "sdk/api/SdkCoreThread.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkLogger.h"
-#include "sdk/api/SdkPlatform.h"
 #include "sdk/api/SdkTools.h"
 #include "sdk/api/SdkUIConfigHandler.h"
 #include "sdk/api/SdkUITaskHandler.h"
-#include "sdk/api/SdkUIThread.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkLogger.h"
+#include "sdk/base/SdkPlatform.h"
+#include "sdk/base/SdkUIThread.h"
 #include "sdk/model/SdkFlashUnit.h"
-#include "sdk/protocol/ModuleOption.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerRead.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerReceive.h"
@@ -22,6 +23,7 @@
 #include "sdk/runtime/SdkRxTxConfigHandlerWrite.h"
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
 #include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/transport/SdkBleLibrary.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 
 namespace iotSdk {
@@ -29,7 +31,9 @@ namespace iotSdk {
 SdkContext* SdkFactory::begin() {
     auto* context = new SdkContext();
     context->tools = new SdkTools(context);
+    context->unitFactory = context->tools;
     context->logger = new SdkLogger(context);
+    context->bleLibrary = new SdkBleLibrary(context, SdkBleHostCallbacks::callbacks());
     context->tools->setFlags(static_cast<uint32_t>(FlagBufferedUnits));
     context->platform = context->tools->createPlatform();
     return context;
@@ -37,6 +41,8 @@ SdkContext* SdkFactory::begin() {
 
 SdkTarvexModule* SdkFactory::finish(SdkContext* context, UiChannelMaker makeUiChannel) {
     context->module = new SdkTarvexModule(context);
+    context->unitRadio = context->module;
+    context->linkOwner = context->module;
     context->module->setFlag(ModuleOption::SdkContinuousSweep, 1);
     SdkHandleRegistry::instance().add(context->module, HandleKind::Module, context);
     context->rxTxThread = new SdkRxTxThread(context);
@@ -89,6 +95,7 @@ void SdkFactory::release(SdkContext* context) {
     delete context->uiConfigHandler;
     delete context->platform;
     delete context->logger;
+    delete context->bleLibrary;
     delete context->tools;
     delete context;
 }

@@ -3,30 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/ItemSize.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskConfigWrite.h"
+#include "sdk/base/TaskInit.h"
+#include "sdk/base/TaskInsert.h"
+#include "sdk/base/TaskScan.h"
+#include "sdk/base/TaskStatus.h"
+#include "sdk/base/TaskTrigger.h"
 #include "sdk/model/DataAccessor.h"
-#include "sdk/model/ItemSize.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskConfigWrite.h"
-#include "sdk/runtime/TaskInit.h"
-#include "sdk/runtime/TaskInsert.h"
-#include "sdk/runtime/TaskScan.h"
-#include "sdk/runtime/TaskStatus.h"
-#include "sdk/runtime/TaskTrigger.h"
 
 namespace iotSdk::SdkHostCalls {
-
-namespace {
-constexpr uint64_t kFriendlyNameItem = 4;
-constexpr uint64_t kEepromWriteItem = 20;
-constexpr uint64_t kStandbyItem = 11;
-constexpr uint64_t kOldStandbyItem = 16;
-} // namespace
 
 SdkContext* contextOfModule(uint64_t handle) {
     SdkTarvexModule* module = SdkHandleRegistry::instance().module(handle);
@@ -99,13 +92,7 @@ int32_t checkWritable(SdkFlashUnit* unit, uint64_t item) {
     if (slot == nullptr || slot->lock == nullptr) {
         return StatusUnsupported; // read-only items (the flash count) take no writes
     }
-    bool supported = unit->isSupported(item);
-    if (item == kFriendlyNameItem) {
-        supported = supported || unit->isSupported(kEepromWriteItem);
-    } else if (item == kStandbyItem) {
-        supported = supported || unit->isSupported(kOldStandbyItem);
-    }
-    return supported ? StatusOk : StatusItemNotSupported;
+    return unit->acceptsWrite(item) ? StatusOk : StatusItemNotSupported;
 }
 
 void countAndQueueWrite(SdkFlashUnit* unit, uint64_t item) {

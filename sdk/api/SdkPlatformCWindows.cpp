@@ -1,10 +1,10 @@
 #include "sdk/api/SdkPlatformCWindows.h"
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/AppThread.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 #include "sdk/transport/SdkTarvexInterfaceUsb.h"

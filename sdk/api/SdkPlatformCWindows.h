@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/api/SdkPlatform.h"
+#include "sdk/base/SdkPlatform.h"
 
 namespace iotSdk {
 

@@ -1,38 +1,22 @@
 #include "sdk/api/SdkTools.h"
 
-#include <cmath>
-
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
 #include "sdk/api/SdkPlatformJavaWindows.h"
+#include "sdk/base/SdkBytes.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkFStop.h"
+#include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/SdkFlashUnitSecondGeneration.h"
 
 namespace iotSdk {
 
-namespace {
-// 2 to this power is the linear value of power 0.
-constexpr double kFStopOffset = 2.7288187;
-} // namespace
-
 void SdkTools::setFlags(uint32_t bits) { context->flags |= bits; }
 
-bool SdkTools::hasFlags(uint64_t bits) const { return (context->flags & bits) == bits; }
+bool SdkTools::hasFlags(uint64_t bits) const { return context->hasFlags(bits); }
 
-double SdkTools::valueFromFStop(double tenths) {
-    if (tenths == 0.0) {
-        return 0.0;
-    }
-    const double x = std::pow(2.0, tenths / 10.0 + kFStopOffset);
-    if (x < 100.0) {
-        return std::floor(10.0 * x) / 10.0;
-    }
-    return std::floor(x);
-}
+double SdkTools::valueFromFStop(double tenths) { return iotSdk::valueFromFStop(tenths); }
 
-double SdkTools::fStopFromValue(double value) {
-    return (std::log(value) / std::log(2.0) - kFStopOffset) * 10.0;
-}
+double SdkTools::fStopFromValue(double value) { return iotSdk::fStopFromValue(value); }
 
 SdkFlashUnit* SdkTools::createFlashUnit(uint8_t address0, uint8_t address1, uint8_t address2,
                                         uint8_t productId, uint8_t firmwareMajor,
@@ -52,24 +36,8 @@ SdkFlashUnit* SdkTools::createFlashUnit(uint8_t address0, uint8_t address1, uint
 
 SdkPlatform* SdkTools::createPlatform() { return new SdkPlatformJavaWindows(context); }
 
-bool SdkTools::isAllZero(size_t count, const uint8_t* bytes) {
-    for (size_t i = 0; i < count; ++i) {
-        if (bytes[i] != 0) {
-            return false;
-        }
-    }
-    return true;
-}
+bool SdkTools::isAllZero(size_t count, const uint8_t* bytes) { return bytesAllZero(count, bytes); }
 
-std::string SdkTools::toHex(size_t count, const uint8_t* bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 0x0F]);
-    }
-    return text;
-}
+std::string SdkTools::toHex(size_t count, const uint8_t* bytes) { return bytesToHex(count, bytes); }
 
 } // namespace iotSdk

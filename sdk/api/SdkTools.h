@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "sdk/model/SdkUnitFactory.h"
+
 namespace iotSdk {
 
 struct SdkContext;
-class SdkFlashUnit;
 class SdkPlatform;
 
 // Context flags, power conversion, the unit and platform factories and two byte utilities.
-class SdkTools {
+class SdkTools final : public SdkUnitFactory {
 public:
     explicit SdkTools(SdkContext* context) : context(context) {}
 
@@ -25,7 +26,7 @@ public:
 
     SdkFlashUnit* createFlashUnit(uint8_t address0, uint8_t address1, uint8_t address2,
                                   uint8_t productId, uint8_t firmwareMajor, uint8_t firmwareMinor,
-                                  uint8_t radioKind);
+                                  uint8_t radioKind) override;
     SdkPlatform* createPlatform();
 
     static bool isAllZero(size_t count, const uint8_t* bytes);

@@ -1,6 +1,6 @@
 #include "sdk/api/SdkUITaskHandler.h"
 
-#include "sdk/runtime/Task.h"
+#include "sdk/base/Task.h"
 
 namespace iotSdk {
 

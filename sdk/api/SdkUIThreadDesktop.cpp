@@ -2,8 +2,8 @@
 
 #include <jni.h>
 
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkPlatformJavaWindows.h"
+#include "sdk/base/SdkContext.h"
 
 namespace iotSdk {
 

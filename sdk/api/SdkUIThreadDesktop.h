@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sdk/api/SdkUIThread.h"
+#include "sdk/base/SdkUIThread.h"
 
 namespace iotSdk {
 

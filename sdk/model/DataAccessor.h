@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/SdkStatus.h"
 
 namespace iotSdk {
 

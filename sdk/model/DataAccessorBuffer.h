@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <mutex>
 
+#include "sdk/base/ItemSize.h"
 #include "sdk/model/ChangeableBuffer.h"
 #include "sdk/model/ChangeableBufferCallbackInterface.h"
 #include "sdk/model/DataAccessor.h"
-#include "sdk/model/ItemSize.h"
 #include "sdk/model/MultimediaBuffering.h"
 #include "sdk/model/ValueSet.h"
 

@@ -8,8 +8,8 @@
 
 #include "common/ArrayBuffer.h"
 #include "common/ArrayBuffering.h"
+#include "sdk/base/ItemSize.h"
 #include "sdk/model/DataAccessor.h"
-#include "sdk/model/ItemSize.h"
 
 namespace iotSdk {
 

@@ -6,15 +6,20 @@
 #include <iterator>
 #include <mutex>
 
-#include "sdk/api/HostEvent.h"
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkStatus.h"
-#include "sdk/api/SdkTools.h"
-#include "sdk/api/SdkUIThread.h"
+#include "sdk/base/HostEvent.h"
+#include "sdk/base/ItemSize.h"
+#include "sdk/base/ProductRecord.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/SdkUIThread.h"
+#include "sdk/base/TaskCodes.h"
+#include "sdk/base/TaskConfigUpdate.h"
+#include "sdk/base/TaskConfigValidate.h"
+#include "sdk/base/TaskInit.h"
 #include "sdk/model/DataAccessorBuffer.h"
 #include "sdk/model/DataAccessorProperty.h"
-#include "sdk/model/ItemSize.h"
+#include "sdk/model/SdkUnitRadio.h"
 #include "sdk/model/SlotAddress.h"
 #include "sdk/model/SlotAudio.h"
 #include "sdk/model/SlotAutoOff.h"
@@ -34,12 +39,6 @@
 #include "sdk/model/SlotSummary.h"
 #include "sdk/model/SlotTarvexStatus.h"
 #include "sdk/model/SlotUnitStandby.h"
-#include "sdk/protocol/ProductRecord.h"
-#include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/TaskCodes.h"
-#include "sdk/runtime/TaskConfigUpdate.h"
-#include "sdk/runtime/TaskConfigValidate.h"
-#include "sdk/runtime/TaskInit.h"
 
 namespace iotSdk {
 
@@ -58,9 +57,7 @@ SdkFlashUnit::SdkFlashUnit(SdkContext* context, uint8_t address0, uint8_t addres
     : context(context) {
     pacingBaseMs = kPacingBaseSecondGeneration;
 
-    const bool buffered = context->tools != nullptr
-                              ? context->tools->hasFlags(FlagBufferedUnits)
-                              : (context->flags & FlagBufferedUnits) != 0;
+    const bool buffered = context->hasFlags(FlagBufferedUnits);
     if (buffered) {
         auto* store = new DataAccessorBuffer();
         store->setCallbackInterface(this);
@@ -131,26 +128,26 @@ const std::vector<uint8_t>* SdkFlashUnit::commandsForVersion(const ProductRecord
 }
 
 void SdkFlashUnit::markSupportedItems() {
-    SdkTarvexModule* module = context->module;
-    if (module == nullptr) {
+    SdkUnitRadio* radio = context->unitRadio;
+    if (radio == nullptr) {
         return;
     }
-    std::lock_guard<std::mutex> lock(module->productsMutex);
-    auto found = module->products.find(getFlag(UnitAttribute::ProductId));
-    if (found == module->products.end()) {
+    std::lock_guard<std::mutex> lock(radio->productsLock());
+    const ProductRecord* record = radio->productRecord(getFlag(UnitAttribute::ProductId));
+    if (record == nullptr) {
         return;
     }
-    product = &found->second;
-    const std::vector<uint8_t>* codes = commandsForVersion(found->second, firmwareVersion);
+    product = record;
+    const std::vector<uint8_t>* codes = commandsForVersion(*record, firmwareVersion);
     if (codes == nullptr) {
         return; // a product without command lists supports no item
     }
     for (uint8_t commandCode : *codes) {
-        auto entry = module->itemByCode.find(commandCode);
+        uint64_t item = 0;
         // Only item ids mark attributes; anything else in the map would overwrite the address,
         // product or link attributes.
-        if (entry != module->itemByCode.end() && entry->second < UnitItem::Count) {
-            attributes[entry->second].store(1);
+        if (radio->itemOfCode(commandCode, &item) && item < UnitItem::Count) {
+            attributes[item].store(1);
         }
     }
 }
@@ -262,6 +259,19 @@ bool SdkFlashUnit::isSupported(uint64_t item) {
     return item < UnitItem::Count && attributes[item].load() != 0;
 }
 
+bool SdkFlashUnit::acceptsWrite(uint64_t item) {
+    if (isSupported(item)) {
+        return true;
+    }
+    if (item == UnitItem::FriendlyName) {
+        return isSupported(UnitItem::EepromWrite);
+    }
+    if (item == UnitItem::Standby) {
+        return isSupported(UnitItem::OldStandby);
+    }
+    return false;
+}
+
 void SdkFlashUnit::groupSlots() {}
 
 std::vector<Task*>* SdkFlashUnit::buildConfigUpdateSequence() {
@@ -313,8 +323,8 @@ std::vector<Task*>* SdkFlashUnit::buildConfigUpdateSequence() {
     } else {
         // The unit cannot tell its name: it goes by its product's default name.
         std::array<uint8_t, 16> name{};
-        if (product != nullptr && context->module != nullptr) {
-            std::lock_guard<std::mutex> lock(context->module->productsMutex);
+        if (product != nullptr && context->unitRadio != nullptr) {
+            std::lock_guard<std::mutex> lock(context->unitRadio->productsLock());
             name = product->defaultName;
         }
         setValue(UnitItem::FriendlyName, name.size(), name.data());

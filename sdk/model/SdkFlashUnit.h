@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "sdk/base/SdkClock.h"
+#include "sdk/base/UnitAttribute.h"
+#include "sdk/base/UnitItem.h"
 #include "sdk/model/ChangeableBufferCallbackInterface.h"
 #include "sdk/model/DataAccessor.h"
-#include "sdk/runtime/SdkClock.h"
 
 namespace iotSdk {
 
@@ -20,73 +22,6 @@ class Task;
 class TaskConfigUpdate;
 class TaskConfigValidate;
 class TaskInit;
-
-// Item ids of a unit; an item id is also the option index of the item's command code.
-namespace UnitItem {
-constexpr uint64_t Audio = 0;
-constexpr uint64_t ChargeMode = 1;
-constexpr uint64_t FlashMode = 2;
-constexpr uint64_t FlashPower = 3;
-constexpr uint64_t FriendlyName = 4;
-constexpr uint64_t Group = 5;
-constexpr uint64_t HeadStatus = 6;
-constexpr uint64_t ModLampPower = 7;
-constexpr uint64_t ModLampPercentage = 8;
-constexpr uint64_t ModLampStatus = 9;
-constexpr uint64_t Photocell = 10;
-constexpr uint64_t Standby = 11;
-constexpr uint64_t RadioStatus = 12;
-constexpr uint64_t FlashCount = 13;
-constexpr uint64_t AutoOff = 14;
-constexpr uint64_t Trigger = 15;
-constexpr uint64_t OldStandby = 16;
-constexpr uint64_t RadioInfo = 17;
-constexpr uint64_t Summary = 18;
-constexpr uint64_t ScanUnit = 19;
-constexpr uint64_t EepromWrite = 20;
-constexpr uint64_t Address = 21;
-constexpr uint64_t Restart = 22;
-// Items 0 to 22 have a supported flag; slots are indexed by item id over the same range.
-constexpr size_t Count = 23;
-} // namespace UnitItem
-
-// Index into a unit's 45 attribute bytes. 0-22 tell which items the unit supports.
-namespace UnitAttribute {
-constexpr uint64_t ItemSupported = 0;
-constexpr uint64_t Address = 23; // three bytes, 23-25
-constexpr uint64_t Family = 26;
-constexpr uint64_t ProductId = 27;
-constexpr uint64_t RadioKind = 28;
-constexpr uint64_t MinFlashPower = 33;
-constexpr uint64_t MaxFlashPower = 34;
-constexpr uint64_t MinModLampPower = 35;
-constexpr uint64_t MaxModLampPower = 36;
-constexpr uint64_t FirmwareMajor = 37;
-constexpr uint64_t FirmwareMinor = 38;
-constexpr uint64_t StandbyCapable = 39;
-constexpr uint64_t LinkQuality = 40;
-constexpr uint64_t RadioId = 43;
-constexpr uint64_t LinkState = 44;
-constexpr size_t Count = 45;
-} // namespace UnitAttribute
-
-// Attribute 28: the unit's radio dialect.
-namespace RadioKind {
-constexpr uint8_t SecondGeneration = 0;
-constexpr uint8_t ChannelB = 1;
-constexpr uint8_t FirstGeneration = 2;
-} // namespace RadioKind
-
-// Attribute 44.
-namespace LinkState {
-constexpr uint8_t New = 0;
-constexpr uint8_t NoFreeRadioId = 1;
-constexpr uint8_t AddressPending = 2;
-constexpr uint8_t AddressFailed = 3;
-constexpr uint8_t RestartPending = 4;
-constexpr uint8_t RestartFailed = 5;
-constexpr uint8_t Ready = 6;
-} // namespace LinkState
 
 // One flash unit that answered a scan; its address is the unit handle the host holds. It is a
 // DataAccessor whose flags are the attribute table and whose stores go to its own value store,
@@ -181,6 +116,9 @@ public:
 
     // Whether the unit supports the item (its supported attribute is non-zero); items 0-22.
     bool isSupported(uint64_t item);
+    // Whether the unit takes writes of the item: its own command, or for the name and the
+    // standby the alternative command some units have instead (EEPROM write, old standby).
+    bool acceptsWrite(uint64_t item);
     // Removes the first occurrence of the task from the periodic read list.
     void removeUpdateTask(Task* task);
     // Copies the reported value into out when it fits capacity (0), else copies nothing (2);

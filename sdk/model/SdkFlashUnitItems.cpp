@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkStatus.h"
-#include "sdk/api/SdkTools.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkFStop.h"
+#include "sdk/base/SdkStatus.h"
 #include "sdk/model/SdkFlashUnit.h"
+#include "sdk/model/SdkUnitRadio.h"
 #include "sdk/model/Slot.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/SdkTarvexModule.h"
 
 namespace iotSdk {
 
@@ -36,7 +36,7 @@ uint8_t subtractClamped(uint8_t value, uint8_t amount) {
 // Nearest whole tenth of a stop of a power in energy units, held to one byte; an energy with no
 // finite power (zero or negative) gives 0.
 uint8_t roundedFStop(double energy) {
-    const double tenths = SdkTools::fStopFromValue(energy);
+    const double tenths = fStopFromValue(energy);
     if (!std::isfinite(tenths)) {
         return 0;
     }
@@ -106,19 +106,19 @@ bool SdkFlashUnit::readsHeadStatusFirstByte() {
 // ---- queries ----
 
 void SdkFlashUnit::queryItem(uint64_t item) {
-    SdkTarvexModule* module = context->module;
-    if (module == nullptr) {
+    SdkUnitRadio* radio = context->unitRadio;
+    if (radio == nullptr) {
         return;
     }
     if (item == UnitItem::FriendlyName && !isSupported(UnitItem::FriendlyName)) {
         // Units without the name command keep their name in EEPROM.
         if (getFlag(UnitAttribute::RadioKind) != RadioKind::FirstGeneration &&
             isSupported(UnitItem::EepromWrite)) {
-            module->queryFriendlyName(this, item);
+            radio->queryFriendlyName(this, item);
         }
         return;
     }
-    module->queryItem(this, item);
+    radio->queryItem(this, item);
 }
 
 // ---- encoders ----
@@ -126,16 +126,16 @@ void SdkFlashUnit::queryItem(uint64_t item) {
 namespace {
 
 uint8_t parameterBit(SdkContext* context) {
-    return context->module != nullptr ? context->module->options[ModuleOption::KvtxCmdPadding].load()
-                                      : 0;
+    return context->unitRadio != nullptr ? context->unitRadio->option(ModuleOption::KvtxCmdPadding)
+                                         : 0;
 }
 
 int32_t sendItemOf(SdkContext* context, SdkFlashUnit* unit, uint64_t item, size_t length,
                    const uint8_t* data) {
-    if (context->module == nullptr) {
+    if (context->unitRadio == nullptr) {
         return StatusTransportNotOpen;
     }
-    return context->module->sendItem(unit, item, length, data);
+    return context->unitRadio->sendItem(unit, item, length, data);
 }
 
 // One payload byte: value byte 0 with the parameter bit.
@@ -286,19 +286,19 @@ int32_t SdkFlashUnit::sendUnitStandby(size_t len, const uint8_t* data) {
 }
 
 int32_t SdkFlashUnit::sendFriendlyName(size_t len, const uint8_t* data) {
-    SdkTarvexModule* module = context->module;
-    if (module == nullptr) {
+    SdkUnitRadio* radio = context->unitRadio;
+    if (radio == nullptr) {
         return StatusTransportNotOpen;
     }
     if (data == nullptr) {
         len = 0;
     }
     if (isSupported(UnitItem::FriendlyName)) {
-        return module->writeItem(this, UnitItem::FriendlyName, len, data);
+        return radio->writeItem(this, UnitItem::FriendlyName, len, data);
     }
     if (getFlag(UnitAttribute::RadioKind) != RadioKind::FirstGeneration &&
         isSupported(UnitItem::EepromWrite)) {
-        return module->writeFriendlyName(this, UnitItem::EepromWrite, len, data);
+        return radio->writeFriendlyName(this, UnitItem::EepromWrite, len, data);
     }
     return StatusItemNotSupported;
 }
@@ -306,16 +306,16 @@ int32_t SdkFlashUnit::sendFriendlyName(size_t len, const uint8_t* data) {
 void SdkFlashUnit::sendAddress() {
     const std::array<uint8_t, 3> payload = {
         0x61, static_cast<uint8_t>(getFlag(UnitAttribute::RadioId) * 2 + 1), 0x00};
-    if (context->module != nullptr) {
-        context->module->sendToUnit(this, UnitItem::Address, payload.size(), payload.data());
+    if (context->unitRadio != nullptr) {
+        context->unitRadio->sendToUnit(this, UnitItem::Address, payload.size(), payload.data());
     }
     addressWanted += 1;
 }
 
 void SdkFlashUnit::sendRestart() {
     const std::array<uint8_t, 3> payload = {0x47, 0x40, 0x00};
-    if (context->module != nullptr) {
-        context->module->sendToUnit(this, UnitItem::Restart, payload.size(), payload.data());
+    if (context->unitRadio != nullptr) {
+        context->unitRadio->sendToUnit(this, UnitItem::Restart, payload.size(), payload.data());
     }
     restartWanted += 1;
 }
@@ -385,8 +385,8 @@ void SdkFlashUnit::splitPowerToOutlets(uint8_t* value, uint8_t power) {
 double SdkFlashUnit::clampOutletEnergy(double energy) {
     const double low = getFlag(UnitAttribute::MinFlashPower);
     const double high = getFlag(UnitAttribute::MaxFlashPower);
-    const double lowest = SdkTools::valueFromFStop(low);
-    const double highest = SdkTools::valueFromFStop(high - low);
+    const double lowest = valueFromFStop(low);
+    const double highest = valueFromFStop(high - low);
     if (lowest > energy) {
         return lowest;
     }
@@ -397,8 +397,8 @@ double SdkFlashUnit::clampOutletEnergy(double energy) {
 }
 
 double SdkFlashUnit::clampTotalEnergy(double energy) {
-    const double lowest = 2.0 * SdkTools::valueFromFStop(getFlag(UnitAttribute::MinFlashPower));
-    const double highest = SdkTools::valueFromFStop(getFlag(UnitAttribute::MaxFlashPower));
+    const double lowest = 2.0 * valueFromFStop(getFlag(UnitAttribute::MinFlashPower));
+    const double highest = valueFromFStop(getFlag(UnitAttribute::MaxFlashPower));
     if (lowest > energy) {
         return lowest;
     }
@@ -413,12 +413,12 @@ void SdkFlashUnit::combineOutletPowers(uint8_t* out, uint8_t powerA, uint8_t pow
     if (out == nullptr) {
         return;
     }
-    const double energyA = clampOutletEnergy(SdkTools::valueFromFStop(powerA));
-    const double energyB = clampOutletEnergy(SdkTools::valueFromFStop(powerB));
+    const double energyA = clampOutletEnergy(valueFromFStop(powerA));
+    const double energyB = clampOutletEnergy(valueFromFStop(powerB));
     const double total = clampTotalEnergy(energyA + energyB);
     out[1] = roundedFStop(energyB);
     out[2] = roundedFStop(total);
-    out[0] = roundedFStop(total - SdkTools::valueFromFStop(out[1]));
+    out[0] = roundedFStop(total - valueFromFStop(out[1]));
 }
 
 void SdkFlashUnit::clampModLampPowers(uint8_t* first, uint8_t* second) {

@@ -1,10 +1,10 @@
 #include "sdk/protocol/AnswerParse.h"
 
-#include "sdk/api/SdkContext.h"
+#include "sdk/base/SdkContext.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TimingTable.h"
+#include "sdk/base/TimingTable.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 
 namespace iotSdk {

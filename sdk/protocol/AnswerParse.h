@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "sdk/runtime/SdkClock.h"
+#include "sdk/base/SdkClock.h"
 
 namespace iotSdk {
 

@@ -4,9 +4,9 @@
 
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/AnswerParse.h"
-#include "sdk/protocol/ModuleOption.h"
+#include "sdk/base/ModuleOption.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/TaskConfigUpdate.h"
+#include "sdk/base/TaskConfigUpdate.h"
 
 namespace iotSdk {
 

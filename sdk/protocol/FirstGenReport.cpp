@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sdk/api/SdkContext.h"
+#include "sdk/base/SdkContext.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/AnswerParse.h"
 #include "sdk/protocol/SdkTarvexModule.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkPlatform.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkPlatform.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 
@@ -166,6 +166,42 @@ bool SdkTarvexModule::isSupported(uint64_t item, SdkFlashUnit* unit) {
 
 bool SdkTarvexModule::isParameterByte(uint8_t byte) {
     return byte == 0 || (byte & options[ModuleOption::KvtxCmdPadding].load()) != 0;
+}
+
+const ProductRecord* SdkTarvexModule::productRecord(uint32_t productId) {
+    auto found = products.find(productId);
+    return found != products.end() ? &found->second : nullptr;
+}
+
+bool SdkTarvexModule::itemOfCode(uint8_t commandCode, uint64_t* item) {
+    auto entry = itemByCode.find(commandCode);
+    if (entry == itemByCode.end()) {
+        return false;
+    }
+    *item = entry->second;
+    return true;
+}
+
+std::vector<std::pair<uint32_t, std::string>> SdkTarvexModule::bleProductNames() {
+    std::vector<std::pair<uint32_t, std::string>> names;
+    std::lock_guard<std::mutex> lock(productsMutex);
+    for (const auto& [productId, record] : products) {
+        if (!record.names[0].empty()) {
+            names.emplace_back(productId, std::string(record.names[0]));
+        }
+    }
+    return names;
+}
+
+bool SdkTarvexModule::answersSummary(SdkFlashUnit* unit, uint32_t itemCount,
+                                     uint8_t commandCode) {
+    // This family answers the summary query with the modelling-lamp percentage alone.
+    constexpr uint8_t kFamilyPercentageSummary = 4;
+    if (itemCount >= 2) {
+        return true;
+    }
+    return unit != nullptr && unit->getFlag(UnitAttribute::Family) == kFamilyPercentageSummary &&
+           commandCode == getFlag(ModuleOption::KvtxCmdModPercentage);
 }
 
 SdkTarvexInterface* SdkTarvexModule::activeInterface() {

@@ -6,13 +6,18 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/ProductRecord.h"
+#include "sdk/base/SdkClock.h"
 #include "sdk/model/DataAccessor.h"
+#include "sdk/model/SdkUnitRadio.h"
 #include "sdk/protocol/HalfFrameJoin.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/ProductRecord.h"
 #include "sdk/protocol/TarvexProtocol0.h"
-#include "sdk/runtime/SdkClock.h"
+#include "sdk/transport/SdkLinkOwner.h"
 
 namespace iotSdk {
 
@@ -25,7 +30,7 @@ class Task;
 // The radio protocol engine and the SDK handle the host holds: the option table, the two
 // transports, the selected bridge, the product records, the channel state and the frame
 // builders and answer parser that run on the worker thread.
-class SdkTarvexModule : public DataAccessor {
+class SdkTarvexModule : public DataAccessor, public SdkUnitRadio, public SdkLinkOwner {
 public:
     explicit SdkTarvexModule(SdkContext* context);
     ~SdkTarvexModule() override;
@@ -50,6 +55,20 @@ public:
     void addProduct(uint32_t productId, int32_t kind, uint32_t length, const uint8_t* data,
                     uint32_t key);
     SdkTarvexInterface* activeInterface();
+
+    // SdkUnitRadio: the option table and product records as the units read them.
+    uint8_t option(uint64_t index) override { return getFlag(index); }
+    std::mutex& productsLock() override { return productsMutex; }
+    const ProductRecord* productRecord(uint32_t productId) override;
+    bool itemOfCode(uint8_t commandCode, uint64_t* item) override;
+
+    // SdkLinkOwner: the selected bridge, radio settings and products as the links read them.
+    SdkBridgeDevice* selectedBridge() override { return currentBridge; }
+    uint8_t configuredChannel() override { return rfChannelB; }
+    uint8_t configuredMode() override { return radioMode; }
+    uint8_t configuredExtra() override { return radioExtra; }
+    void setOption(uint64_t index, uint8_t value) override { setFlag(index, value); }
+    std::vector<std::pair<uint32_t, std::string>> bleProductNames() override;
     uint32_t triggerHold() const { return triggerHoldMs; }
 
     // ---- Bridge control (SdkTarvexModuleBridge.cpp) ----
@@ -74,13 +93,16 @@ public:
     // Frames to one unit. Items are unit item ids (the option index of their command code);
     // int32_t results are SdkStatus codes of the transport's send (3 without a unit, 7 without
     // a transport).
-    int32_t sendItem(SdkFlashUnit* unit, uint64_t item, size_t length, const uint8_t* data);
-    int32_t writeItem(SdkFlashUnit* unit, uint64_t item, size_t length, const uint8_t* data);
-    void sendToUnit(SdkFlashUnit* unit, uint64_t item, size_t length, const uint8_t* data);
+    int32_t sendItem(SdkFlashUnit* unit, uint64_t item, size_t length,
+                     const uint8_t* data) override;
+    int32_t writeItem(SdkFlashUnit* unit, uint64_t item, size_t length,
+                      const uint8_t* data) override;
+    void sendToUnit(SdkFlashUnit* unit, uint64_t item, size_t length,
+                    const uint8_t* data) override;
     int32_t writeFriendlyName(SdkFlashUnit* unit, uint64_t item, size_t length,
-                              const uint8_t* data);
-    void queryItem(SdkFlashUnit* unit, uint64_t item);
-    void queryFriendlyName(SdkFlashUnit* unit, uint64_t item);
+                              const uint8_t* data) override;
+    void queryItem(SdkFlashUnit* unit, uint64_t item) override;
+    void queryFriendlyName(SdkFlashUnit* unit, uint64_t item) override;
     int32_t sendToFirstGenUnit(SdkFlashUnit* unit, uint64_t item, size_t length,
                                const uint8_t* data);
     void sendFirstGenCommand(SdkFlashUnit* unit, uint64_t item, uint8_t argument);
@@ -91,6 +113,9 @@ public:
                           TimePoint now);
     void noteSummaryAnswer(uint32_t itemCount, SdkFlashUnit* unit, uint8_t commandCode);
     HalfFrameJoin halfFrameJoin;
+    // Whether a report of the unit answers its summary query: two or more items, or from a
+    // unit of the family that answers with the modelling-lamp percentage alone, that command.
+    bool answersSummary(SdkFlashUnit* unit, uint32_t itemCount, uint8_t commandCode);
 
     const uint32_t triggerHoldMs = 20;
     SdkContext* context;

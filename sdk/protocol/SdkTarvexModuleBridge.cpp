@@ -2,17 +2,17 @@
 // channel and configuration, group triggers, and tasks handed to a link.
 #include <array>
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkStatus.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/Task.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/Task.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/LinkPauses.h"
 #include "sdk/transport/SdkBridgeDevice.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 
 namespace iotSdk {

@@ -3,16 +3,16 @@
 // buffer behind the link's header.
 #include <initializer_list>
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskConfigWrite.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskConfigWrite.h"
 #include "sdk/transport/BridgeCommand.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 
 namespace iotSdk {

@@ -8,21 +8,22 @@
 #include <mutex>
 #include <string>
 
-#include "sdk/api/HostEvent.h"
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkStatus.h"
-#include "sdk/api/SdkTools.h"
-#include "sdk/api/SdkUIThread.h"
+#include "sdk/base/HostEvent.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkBytes.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/SdkUIThread.h"
+#include "sdk/base/Task.h"
+#include "sdk/base/TaskConfigUpdate.h"
+#include "sdk/base/TaskInit.h"
 #include "sdk/model/SdkFlashUnit.h"
+#include "sdk/model/SdkUnitFactory.h"
 #include "sdk/protocol/AnswerParse.h"
 #include "sdk/protocol/CommandBlocks.h"
 #include "sdk/protocol/FirstGenReport.h"
-#include "sdk/protocol/ModuleOption.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/Task.h"
-#include "sdk/runtime/TaskConfigUpdate.h"
-#include "sdk/runtime/TaskInit.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 
@@ -41,7 +42,6 @@ constexpr size_t kFirmwareMinorPosition = 12;
 constexpr size_t kScanAnswerLength = 13;
 constexpr size_t kUsbIdentityLength = 7;
 constexpr size_t kBleIdentityLength = 5;
-constexpr uint8_t kFamilyPercentageSummary = 4;
 // Descriptor bytes copied into the unit attributes of the same numbers.
 constexpr uint64_t kDescriptorAttributes[] = {
     UnitAttribute::Family,          UnitAttribute::MinFlashPower,
@@ -53,7 +53,7 @@ constexpr uint64_t kDescriptorAttributes[] = {
 void createUnit(const AnswerParse& p, const std::string& address) {
     SdkTarvexModule* module = p.module;
     SdkContext* context = module->context;
-    if (p.length < kScanAnswerLength || address == "000000" || context->tools == nullptr) {
+    if (p.length < kScanAnswerLength || address == "000000" || context->unitFactory == nullptr) {
         return;
     }
     const uint8_t* bytes = p.bytes;
@@ -68,7 +68,7 @@ void createUnit(const AnswerParse& p, const std::string& address) {
         descriptor = found->second.descriptor;
     }
     const uint8_t radioKind = descriptor[UnitAttribute::RadioKind];
-    SdkFlashUnit* unit = context->tools->createFlashUnit(
+    SdkFlashUnit* unit = context->unitFactory->createFlashUnit(
         bytes[kAddressPosition], bytes[kAddressPosition + 1], bytes[kAddressPosition + 2],
         productId, bytes[kFirmwareMajorPosition], bytes[kFirmwareMinorPosition], radioKind);
     if (unit == nullptr) {
@@ -125,7 +125,7 @@ void createUnit(const AnswerParse& p, const std::string& address) {
 
 void secondGenerationReport(const AnswerParse& p) {
     const std::string address = p.length >= kBlocksPosition
-                                    ? SdkTools::toHex(3, p.bytes + kAddressPosition)
+                                    ? bytesToHex(3, p.bytes + kAddressPosition)
                                     : std::string("000000");
     auto found = p.thread->unitsByAddress.find(address);
     if (found != p.thread->unitsByAddress.end() && found->second != nullptr) {
@@ -221,10 +221,7 @@ void SdkTarvexModule::noteSummaryAnswer(uint32_t itemCount, SdkFlashUnit* unit,
     if (unit == nullptr) {
         return;
     }
-    const bool percentageSummary =
-        unit->getFlag(UnitAttribute::Family) == kFamilyPercentageSummary &&
-        commandCode == getFlag(ModuleOption::KvtxCmdModPercentage);
-    if (itemCount < 2 && !percentageSummary) {
+    if (!answersSummary(unit, itemCount, commandCode)) {
         return;
     }
     unit->recordAnswer();

@@ -1,7 +1,7 @@
 #include "sdk/protocol/TarvexProtocol0.h"
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkStatus.h"
 
 namespace iotSdk {
 

@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "sdk/runtime/Task.h"
+#include "sdk/base/Task.h"
 
 namespace iotSdk {
 

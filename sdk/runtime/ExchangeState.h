@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "sdk/runtime/SdkClock.h"
+#include "sdk/base/SdkClock.h"
 
 namespace iotSdk {
 

@@ -1,6 +1,6 @@
 #include "sdk/runtime/SdkRxTxConfigHandlerRead.h"
 
-#include "sdk/api/SdkContext.h"
+#include "sdk/base/SdkContext.h"
 #include "sdk/model/Slot.h"
 #include "sdk/model/SlotAddress.h"
 #include "sdk/model/SlotAudio.h"

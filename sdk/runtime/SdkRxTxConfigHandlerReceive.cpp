@@ -1,6 +1,7 @@
 #include "sdk/runtime/SdkRxTxConfigHandlerReceive.h"
 
-#include "sdk/api/SdkContext.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/TaskConfig.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
 #include "sdk/model/SlotAddress.h"
@@ -23,14 +24,10 @@
 #include "sdk/model/SlotTarvexStatus.h"
 #include "sdk/model/SlotUnitStandby.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskConfig.h"
 
 namespace iotSdk {
 
 namespace {
-
-constexpr uint64_t kStandbyItem = 11;
-constexpr uint64_t kOldStandbyItem = 16;
 
 uint64_t itemOf(const Slot* slot) {
     return static_cast<uint64_t>(slot->itemId);
@@ -53,10 +50,10 @@ void SdkRxTxConfigHandlerReceive::handleUnitStandby(Task* task, SlotUnitStandby*
     if (unit == nullptr) {
         return;
     }
-    if (unit->isSupported(kStandbyItem)) {
-        query(task, kStandbyItem);
-    } else if (unit->isSupported(kOldStandbyItem)) {
-        query(task, kOldStandbyItem);
+    if (unit->isSupported(UnitItem::Standby)) {
+        query(task, UnitItem::Standby);
+    } else if (unit->isSupported(UnitItem::OldStandby)) {
+        query(task, UnitItem::OldStandby);
     }
 }
 void SdkRxTxConfigHandlerReceive::handleReservedA(Task*, Slot*) {}

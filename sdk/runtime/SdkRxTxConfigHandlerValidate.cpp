@@ -1,6 +1,7 @@
 #include "sdk/runtime/SdkRxTxConfigHandlerValidate.h"
 
-#include "sdk/api/SdkContext.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/TaskConfig.h"
 #include "sdk/model/DataAccessor.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
@@ -23,7 +24,6 @@
 #include "sdk/model/SlotSummary.h"
 #include "sdk/model/SlotTarvexStatus.h"
 #include "sdk/model/SlotUnitStandby.h"
-#include "sdk/runtime/TaskConfig.h"
 
 namespace iotSdk {
 

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <list>
 
-#include "sdk/api/SdkContext.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/TaskConfigValidate.h"
+#include "sdk/base/TaskConfigWrite.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
 #include "sdk/model/SlotAddress.h"
@@ -27,17 +29,10 @@
 #include "sdk/model/SlotUnitStandby.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerSend.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskConfigValidate.h"
-#include "sdk/runtime/TaskConfigWrite.h"
 
 namespace iotSdk {
 
 namespace {
-
-constexpr uint64_t kFriendlyNameItem = 4;
-constexpr uint64_t kEepromWriteItem = 20;
-constexpr uint64_t kStandbyItem = 11;
-constexpr uint64_t kOldStandbyItem = 16;
 
 // Moves value to the back of list, adding it when absent.
 void moveToBack(std::list<Slot*>& list, Slot* value) {
@@ -91,8 +86,7 @@ void SdkRxTxConfigHandlerWrite::registerWrite(Task* task, Slot* slot, bool allow
 
 void SdkRxTxConfigHandlerWrite::handleUnitStandby(Task* task, SlotUnitStandby* slot) {
     SdkFlashUnit* unit = TaskConfig::unitOf(task);
-    const bool allowed = unit != nullptr &&
-                         (unit->isSupported(kStandbyItem) || unit->isSupported(kOldStandbyItem));
+    const bool allowed = unit != nullptr && unit->acceptsWrite(UnitItem::Standby);
     registerWrite(task, slot, allowed);
 }
 void SdkRxTxConfigHandlerWrite::handleReservedA(Task*, Slot*) {}
@@ -131,10 +125,8 @@ void SdkRxTxConfigHandlerWrite::handleGroup(Task* task, SlotGroup* slot) {
     registerWrite(task, slot, isItemSupported(task, slot));
 }
 void SdkRxTxConfigHandlerWrite::handleFriendlyName(Task* task, SlotFriendlyName* slot) {
-    // Some units take their name through the EEPROM write instead of the name command.
     SdkFlashUnit* unit = TaskConfig::unitOf(task);
-    const bool allowed = unit != nullptr && (unit->isSupported(kFriendlyNameItem) ||
-                                             unit->isSupported(kEepromWriteItem));
+    const bool allowed = unit != nullptr && unit->acceptsWrite(UnitItem::FriendlyName);
     registerWrite(task, slot, allowed);
 }
 void SdkRxTxConfigHandlerWrite::handleFlashPowerFStop(Task* task, SlotFlashPowerFStop* slot) {

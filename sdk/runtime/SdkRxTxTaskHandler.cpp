@@ -1,25 +1,27 @@
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
 
-#include "sdk/api/HostEvent.h"
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkPlatform.h"
-#include "sdk/api/SdkUIThread.h"
+
+#include "sdk/base/HostEvent.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkPlatform.h"
+#include "sdk/base/SdkUIThread.h"
+#include "sdk/base/TaskCodes.h"
+#include "sdk/base/TaskConfigReceive.h"
+#include "sdk/base/TaskConfigUpdate.h"
+#include "sdk/base/TaskConfigValidate.h"
+#include "sdk/base/TaskConfigWrite.h"
+#include "sdk/base/TaskInsert.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
-#include "sdk/protocol/ModuleOption.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerRead.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerWrite.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskCodes.h"
-#include "sdk/runtime/TaskConfigReceive.h"
-#include "sdk/runtime/TaskConfigUpdate.h"
-#include "sdk/runtime/TaskConfigValidate.h"
-#include "sdk/runtime/TaskConfigWrite.h"
-#include "sdk/runtime/TaskInsert.h"
 #include "sdk/transport/BridgeProperty.h"
 #include "sdk/transport/LinkPauses.h"
+#include "sdk/transport/SdkBleLibrary.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 
@@ -31,20 +33,23 @@ namespace {
 constexpr uint8_t kUsbBridgeProductId = 199;
 // Group a unit is put in when it has never reported one.
 constexpr uint8_t kFirstContactGroup = 4;
-constexpr int32_t kBleLink = 1;
 
 } // namespace
 
 // ---- Bridge registration ----
+
+void SdkRxTxTaskHandler::toBleLibrary(Task* task) {
+    if (context->bleLibrary != nullptr) {
+        context->bleLibrary->executeTask(SdkBleLibrary::TaskEntry::RxTx, task);
+    }
+}
 
 void SdkRxTxTaskHandler::handleInsert(Task* task) {
     switch (static_cast<InsertKind>(task->subtype)) {
     case InsertKind::BridgeFound:
         // Back to the library, which registers a new address and answers with
         // BridgeRegistered nested inside this call.
-        if (context->rxTxThread != nullptr) {
-            context->rxTxThread->bleExecuteRxTxTask(task);
-        }
+        toBleLibrary(task);
         break;
     case InsertKind::BridgeRegistered:
         bridgeRegistered(task);
@@ -73,9 +78,7 @@ void SdkRxTxTaskHandler::bridgeRegistered(Task* task) {
     }
     const int64_t handle = Task::fromPointer(bridge);
     TaskInsert hostId(code(InsertKind::SetHostId), handle, 0, handle, 0);
-    if (context->rxTxThread != nullptr) {
-        context->rxTxThread->bleExecuteRxTxTask(&hostId);
-    }
+    toBleLibrary(&hostId);
     TaskInsert available(code(InsertKind::BridgeAvailable), handle, kLinkTypeBle, 0, 0);
     postTaskToHost(context, &available);
 }
@@ -121,7 +124,7 @@ void SdkRxTxTaskHandler::handleInit(Task* task) {
         connectUsbBridge();
         // The BLE library starts its discovery only now.
         if (context->module != nullptr) {
-            context->module->executeOnLink(kBleLink, task);
+            context->module->executeOnLink(kLinkTypeBle, task);
         }
         break;
     case InitStep::UnitFirstContact: {
@@ -215,11 +218,11 @@ void SdkRxTxTaskHandler::handleScan(Task* task) {
         break;
     }
     case ScanStep::DeviceReady:
-        thread->bleExecuteRxTxTask(task);
+        toBleLibrary(task);
         LinkPauses::pause(LinkPauses::bridgeSelect);
         break;
     case ScanStep::DiscoveryDone:
-        thread->bleExecuteRxTxTask(task);
+        toBleLibrary(task);
         break;
     case ScanStep::BridgeConnected:
         bridgeConnected();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/runtime/HandlableTask.h"
+#include "sdk/base/HandlableTask.h"
 
 namespace iotSdk {
 
@@ -42,6 +42,8 @@ public:
 
 private:
     // Opens the USB bridge; when it opens, gives it its product id and tells the host.
+    // Runs the task at once in the BLE library, when one is bound.
+    void toBleLibrary(Task* task);
     void connectUsbBridge();
     void bridgeRegistered(Task* task);
     void bridgeConnected();

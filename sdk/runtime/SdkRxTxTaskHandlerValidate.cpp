@@ -3,18 +3,18 @@
 #include <cstdint>
 #include <string>
 
-#include "sdk/api/HostEvent.h"
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkLogger.h"
+#include "sdk/base/HostEvent.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkLogger.h"
+#include "sdk/base/TaskConfigValidate.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
-#include "sdk/protocol/ModuleOption.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerRead.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerSend.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerValidate.h"
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
-#include "sdk/runtime/TaskConfigValidate.h"
 
 namespace iotSdk {
 

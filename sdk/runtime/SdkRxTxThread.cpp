@@ -4,14 +4,14 @@
 #include <thread>
 
 #include "korvane/kvIotSdk.h"
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkPlatform.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkPlatform.h"
+#include "sdk/base/TaskScan.h"
 #include "sdk/model/SdkFlashUnit.h"
-#include "sdk/protocol/ModuleOption.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
-#include "sdk/runtime/TaskScan.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 
@@ -19,11 +19,6 @@ namespace iotSdk {
 
 namespace {
 constexpr auto kIdleSleep = std::chrono::milliseconds(20);
-constexpr int32_t kSummaryItem = 18;
-constexpr int32_t kModPercentageOption = 8;
-constexpr uint8_t kFamilyWithPercentageSummary = 4;
-constexpr uint64_t kFamilyAttribute = 26;
-constexpr uint64_t kRadioKindAttribute = 28;
 } // namespace
 
 SdkRxTxThread::SdkRxTxThread(SdkContext* context) : context(context), exchange(clockNow()) {
@@ -110,7 +105,7 @@ void SdkRxTxThread::runTask(Task* task) { task->accept(context->rxTxTaskHandler)
 void SdkRxTxThread::addPeriodicList(std::vector<Task*>* list) { periodicQueue.addQueue(list); }
 
 void SdkRxTxThread::insertPeriodicList(std::vector<Task*>* list, SdkFlashUnit* unit) {
-    const bool channelB = unit != nullptr && unit->getFlag(kRadioKindAttribute) == 1;
+    const bool channelB = unit != nullptr && unit->getFlag(UnitAttribute::RadioKind) == RadioKind::ChannelB;
     periodicQueue.insertQueueAfter(list, channelB ? &scanLists[1] : &scanLists[0]);
 }
 
@@ -144,7 +139,7 @@ void SdkRxTxThread::beginReceive(SdkFlashUnit* unit, Task* task) {
         return;
     }
     unit->startReadPacing(now);
-    if (task->commandIndex == kSummaryItem) {
+    if (task->commandIndex == static_cast<int64_t>(UnitItem::Summary)) {
         if (unit->summaryPending != 0) {
             unit->recordMissedAnswer();
             if (context->module != nullptr) {
@@ -203,12 +198,9 @@ bool SdkRxTxThread::completeExchange(SdkFlashUnit* unit, uint8_t commandCode, ui
         if (module != nullptr &&
             commandCode == module->getFlag(static_cast<uint64_t>(awaitedCommand))) {
             answers = true;
-        } else if (awaitedCommand == kSummaryItem && itemCount > 1) {
-            answers = true;
-        } else if (awaitedCommand == kSummaryItem && module != nullptr &&
-                   unit->getFlag(kFamilyAttribute) == kFamilyWithPercentageSummary &&
-                   commandCode == module->getFlag(kModPercentageOption)) {
-            answers = true;
+        } else if (awaitedCommand == static_cast<int64_t>(UnitItem::Summary)) {
+            answers = module != nullptr ? module->answersSummary(unit, itemCount, commandCode)
+                                        : itemCount > 1;
         }
     }
     if (answers) {
@@ -217,36 +209,6 @@ bool SdkRxTxThread::completeExchange(SdkFlashUnit* unit, uint8_t commandCode, ui
     }
     exchange.extendTo(now, newHold);
     return false;
-}
-
-int32_t SdkRxTxThread::bleExecuteRxTxTask(Task* task) {
-    if (context->bleExecuteRxTxTask == nullptr || task == nullptr) {
-        return 0;
-    }
-    int64_t libraryBridge = 0;
-    if (SdkBridgeDevice* bridge = SdkHandleRegistry::instance().bridge(task->c, context)) {
-        libraryBridge = bridge->nativeHandle;
-    }
-    return context->bleExecuteRxTxTask(context->bleApi, static_cast<int32_t>(task->type),
-                                       static_cast<int32_t>(task->subtype), task->a, task->b,
-                                       libraryBridge, 0);
-}
-
-int32_t SdkRxTxThread::bleWrite(SdkBridgeDevice* bridge, size_t length, const uint8_t* bytes) {
-    if (context->bleWrite == nullptr) {
-        return -1;
-    }
-    void* native = bridge != nullptr ? Task::asPointer<void>(bridge->nativeHandle) : nullptr;
-    return context->bleWrite(native, length, bytes);
-}
-
-int32_t SdkRxTxThread::bleWriteAndListen(SdkBridgeDevice* bridge, size_t length,
-                                         const uint8_t* bytes) {
-    if (context->bleWriteAndListen == nullptr) {
-        return -1;
-    }
-    void* native = bridge != nullptr ? Task::asPointer<void>(bridge->nativeHandle) : nullptr;
-    return context->bleWriteAndListen(native, length, bytes);
 }
 
 void SdkRxTxThread::executeSync(Task* task) {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "sdk/base/SdkClock.h"
 #include "sdk/runtime/AppThread.h"
 #include "sdk/runtime/ConcurrentQueue.h"
 #include "sdk/runtime/ConcurrentQueueValidation.h"
 #include "sdk/runtime/ExchangeState.h"
 #include "sdk/runtime/QueuePeriodic.h"
-#include "sdk/runtime/SdkClock.h"
 
 namespace iotSdk {
 
@@ -56,10 +56,6 @@ public:
     bool completeExchange(SdkFlashUnit* unit, uint8_t commandCode, uint32_t itemCount,
                           TimePoint now);
 
-    // Forwarders to the loaded BLE library.
-    int32_t bleExecuteRxTxTask(Task* task);
-    int32_t bleWrite(SdkBridgeDevice* bridge, size_t length, const uint8_t* bytes);
-    int32_t bleWriteAndListen(SdkBridgeDevice* bridge, size_t length, const uint8_t* bytes);
     // Runs the task at once through the worker's visitor on the calling thread.
     void executeSync(Task* task);
 

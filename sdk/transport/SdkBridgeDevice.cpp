@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkStatus.h"
 
 namespace iotSdk {
 

@@ -1,9 +1,10 @@
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkStatus.h"
-#include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskScan.h"
+#include "sdk/base/LinkType.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskScan.h"
+#include "sdk/transport/SdkBleLibrary.h"
 
 namespace iotSdk {
 
@@ -20,25 +21,23 @@ int32_t SdkBridgeDeviceBle::getProperty(uint32_t id, size_t* size, uint8_t** dat
     if (id >= BridgeProperty::Count) {
         return StatusUnsupported;
     }
-    if (context == nullptr || context->bleBridgeDeviceGet == nullptr) {
+    if (context == nullptr || context->bleLibrary == nullptr) {
         // No library to ask.
         return StatusTransportNotOpen;
     }
-    const int64_t result =
-        context->bleBridgeDeviceGet(Task::asPointer<void>(nativeHandle), id, size, data);
-    return static_cast<int32_t>(result);
+    return context->bleLibrary->bridgeProperty(nativeHandle, id, size, data);
 }
 
-int32_t SdkBridgeDeviceBle::linkType() { return 1; }
+int32_t SdkBridgeDeviceBle::linkType() { return kLinkTypeBle; }
 
 void SdkBridgeDeviceBle::scan() {
     const uint8_t zero = 0;
     setPropertyBytes(BridgeProperty::Connected, 1, &zero);
-    if (context == nullptr || context->rxTxThread == nullptr) {
+    if (context == nullptr || context->bleLibrary == nullptr) {
         return;
     }
     TaskScan task(code(ScanStep::ConnectRequest), 0, 0, Task::fromPointer(this), 0);
-    context->rxTxThread->bleExecuteRxTxTask(&task);
+    context->bleLibrary->executeTask(SdkBleLibrary::TaskEntry::RxTx, &task);
 }
 
 } // namespace iotSdk

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "sdk/api/SdkContext.h"
+#include "sdk/base/LinkType.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/TaskScan.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskScan.h"
 
 namespace iotSdk {
 
@@ -23,7 +24,7 @@ int32_t SdkBridgeDeviceUsb::getProperty(uint32_t id, size_t* size, uint8_t** dat
     return getOwnProperty(id, size, data);
 }
 
-int32_t SdkBridgeDeviceUsb::linkType() { return 0; }
+int32_t SdkBridgeDeviceUsb::linkType() { return kLinkTypeUsb; }
 
 void SdkBridgeDeviceUsb::scan() {
     if (context == nullptr || context->rxTxThread == nullptr) {

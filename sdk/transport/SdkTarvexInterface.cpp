@@ -1,10 +1,10 @@
 #include "sdk/transport/SdkTarvexInterface.h"
 
 #include "platform/WinVersion.h"
-#include "sdk/api/SdkContext.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
-#include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/transport/SdkLinkOwner.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 
 namespace iotSdk {
 
@@ -35,9 +35,9 @@ void SdkTarvexInterface::recordOutcome(uint8_t outcome) {
     qualityWindow[static_cast<size_t>(qualityIndex)] = outcome;
     qualityCount = qualityCount + 1 < qualityWindowSize ? qualityCount + 1 : qualityWindowSize;
     qualityIndex = (qualityIndex + 1) % qualityWindowSize;
-    if (context != nullptr && context->module != nullptr) {
-        context->module->setFlag(ModuleOption::SdkLinkQuality,
-                                 static_cast<uint8_t>(linkQuality() & 0xFF));
+    if (context != nullptr && context->linkOwner != nullptr) {
+        context->linkOwner->setOption(ModuleOption::SdkLinkQuality,
+                                      static_cast<uint8_t>(linkQuality() & 0xFF));
     }
 }
 

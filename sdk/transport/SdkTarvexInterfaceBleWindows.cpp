@@ -1,41 +1,30 @@
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 
-#include <mutex>
-#include <vector>
 
-#include "korvane/kvIotSdk.h"
-#include "platform/WinLibrary.h"
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkLogger.h"
 #include "sdk/SdkVersion.h"
-#include "sdk/api/SdkStatus.h"
-#include "sdk/protocol/ProductRecord.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
-#include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskInit.h"
-#include "sdk/runtime/TaskStatus.h"
+#include "sdk/base/LinkType.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkLogger.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskInit.h"
+#include "sdk/base/TaskStatus.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/LinkPauses.h"
+#include "sdk/transport/SdkBleLibrary.h"
 #include "sdk/transport/SdkBridgeDevice.h"
+#include "sdk/transport/SdkLinkOwner.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 
 namespace iotSdk {
 
 namespace {
 
-constexpr int32_t kBleLink = 1;
-constexpr int32_t kNotBound = -1;
-
-template <typename Entry>
-void bind(win::HMODULE library, const char* name, Entry* entry) {
-    *entry = reinterpret_cast<Entry>(win::GetProcAddress(library, name));
-}
+constexpr int32_t kNotBound = SdkBleLibrary::kNotBound;
 
 } // namespace
 
 SdkTarvexInterfaceBleWindows::SdkTarvexInterfaceBleWindows(SdkContext* context)
-    : SdkTarvexInterface(context, kBleLink, 4) {}
+    : SdkTarvexInterface(context, kLinkTypeBle, 4) {}
 
 std::string SdkTarvexInterfaceBleWindows::libraryFileName() {
     std::string name = isWindows10OrLater() ? "KorvaneSoftwareBleWin10-" : "KorvaneSoftwareBleWin8-";
@@ -44,53 +33,23 @@ std::string SdkTarvexInterfaceBleWindows::libraryFileName() {
     return name;
 }
 
-void SdkTarvexInterfaceBleWindows::bindLibrary() {
-    const std::string fileName = libraryFileName();
-    win::HMODULE library = win::LoadLibraryA(fileName.c_str());
-    if (library == nullptr) {
-        return;
-    }
-    bind(library, "kvIotBle_write", &context->bleWrite);
-    bind(library, "kvIotBle_writeAndListen", &context->bleWriteAndListen);
-    bind(library, "kvIotBle_bleAddProdut", &context->bleAddProduct);
-    bind(library, "kvIotBle_factoryApi", &context->bleFactoryApi);
-    bind(library, "kvIotBle_freeApi", &context->bleFreeApi);
-    bind(library, "kvIotBle_executeCoreTask", &context->bleExecuteCoreTask);
-    bind(library, "kvIotBle_executeRxTxTask", &context->bleExecuteRxTxTask);
-    bind(library, "kvIotBle_executeUiTask", &context->bleExecuteUiTask);
-    bind(library, "kv_BleBridgeDevice_get", &context->bleBridgeDeviceGet);
-}
-
 void SdkTarvexInterfaceBleWindows::registerProducts() {
-    if (context->bleAddProduct == nullptr || context->module == nullptr) {
+    SdkBleLibrary* library = context->bleLibrary;
+    if (library == nullptr || library->bleAddProduct == nullptr || context->linkOwner == nullptr) {
         return;
     }
-    // Copy the names out first: the library is called without the products lock held.
-    std::vector<std::pair<uint32_t, std::string>> names;
-    {
-        SdkTarvexModule* module = context->module;
-        std::lock_guard<std::mutex> lock(module->productsMutex);
-        for (const auto& [productId, record] : module->products) {
-            if (!record.names[0].empty()) {
-                names.emplace_back(productId, std::string(record.names[0]));
-            }
-        }
-    }
-    for (const auto& [productId, name] : names) {
-        context->bleAddProduct(context->bleApi, static_cast<int32_t>(productId), name.size(),
-                               name.data());
+    // A copy of the names: the library is called without the products lock held.
+    for (const auto& [productId, name] : context->linkOwner->bleProductNames()) {
+        library->addProduct(static_cast<int32_t>(productId), name.size(), name.data());
     }
 }
 
 int32_t SdkTarvexInterfaceBleWindows::open() {
-    if (context != nullptr && isWindows81OrLater()) {
-        bindLibrary();
-        if (context->bleFactoryApi != nullptr) {
-            const auto sdkHandle = static_cast<uint64_t>(Task::fromPointer(context->module));
-            context->bleApi = context->bleFactoryApi(
-                sdkHandle, &kvIotSdk_decode, &kvIotSdk_enqueueCoreTask, &kvIotSdk_enqueueRxTxTask,
-                &kvIotSdk_enqueueUiTask, &kvIotSdk_executeCoreTask, &kvIotSdk_executeRxTxTask,
-                &kvIotSdk_executeUiTask);
+    SdkBleLibrary* library = context != nullptr ? context->bleLibrary : nullptr;
+    if (library != nullptr && isWindows81OrLater()) {
+        library->load(libraryFileName());
+        // The library calls back with the SDK handle as its host context.
+        if (library->create(context->module)) {
             registerProducts();
         }
     }
@@ -113,82 +72,65 @@ int32_t SdkTarvexInterfaceBleWindows::open() {
 bool SdkTarvexInterfaceBleWindows::connect() { return true; }
 
 void SdkTarvexInterfaceBleWindows::close() {
-    if (context == nullptr || context->rxTxThread == nullptr || context->module == nullptr) {
+    if (context == nullptr || context->bleLibrary == nullptr || context->linkOwner == nullptr) {
         return;
     }
     TaskInit task(code(InitStep::DisconnectBridge), 0, 0,
-                  Task::fromPointer(context->module->currentBridge), 0);
-    context->rxTxThread->bleExecuteRxTxTask(&task);
+                  Task::fromPointer(context->linkOwner->selectedBridge()), 0);
+    context->bleLibrary->executeTask(SdkBleLibrary::TaskEntry::RxTx, &task);
 }
 
 namespace {
 
-// Passes a task to one of the library's task entry points, with the library's own object for
-// the bridge in c. A c that names no bridge of this instance is not passed on.
-int32_t forward(SdkContext* context, BleLibraryTaskEntry entry, Task* task) {
-    if (entry == nullptr) {
+int32_t forward(SdkContext* context, SdkBleLibrary::TaskEntry entry, Task* task) {
+    if (context == nullptr || context->bleLibrary == nullptr) {
         return kNotBound;
     }
-    if (task == nullptr) {
-        return StatusNullHandle;
-    }
-    int64_t libraryBridge = 0;
-    if (task->c != 0) {
-        SdkBridgeDevice* bridge = SdkHandleRegistry::instance().bridge(task->c, context);
-        if (bridge == nullptr) {
-            return StatusNullHandle;
-        }
-        libraryBridge = bridge->nativeHandle;
-    }
-    const int64_t result = entry(context->bleApi, static_cast<int32_t>(task->type),
-                                 static_cast<int32_t>(task->subtype), task->a, task->b,
-                                 libraryBridge, 0);
-    return static_cast<int32_t>(result);
+    return context->bleLibrary->executeTask(entry, task);
 }
 
 } // namespace
 
 int32_t SdkTarvexInterfaceBleWindows::executeCoreTask(Task* task) {
-    return context != nullptr ? forward(context, context->bleExecuteCoreTask, task) : kNotBound;
+    return forward(context, SdkBleLibrary::TaskEntry::Core, task);
 }
 
 int32_t SdkTarvexInterfaceBleWindows::executeRxTxTask(Task* task) {
-    return context != nullptr ? forward(context, context->bleExecuteRxTxTask, task) : kNotBound;
+    return forward(context, SdkBleLibrary::TaskEntry::RxTx, task);
 }
 
 int32_t SdkTarvexInterfaceBleWindows::executeUiTask(Task* task) {
-    return context != nullptr ? forward(context, context->bleExecuteUiTask, task) : kNotBound;
+    return forward(context, SdkBleLibrary::TaskEntry::Ui, task);
 }
 
 int32_t SdkTarvexInterfaceBleWindows::requestBridgeStatus(SdkBridgeDevice* bridge) {
-    if (context == nullptr || context->rxTxThread == nullptr) {
-        return StatusOk;
-    }
     TaskStatus task(code(StatusKind::BridgeStatus), 0, 0, Task::fromPointer(bridge), 0);
-    context->rxTxThread->bleExecuteRxTxTask(&task);
+    forward(context, SdkBleLibrary::TaskEntry::RxTx, &task);
     return StatusOk;
 }
 
 int32_t SdkTarvexInterfaceBleWindows::sendFrame(size_t size, const uint8_t* bytes) {
-    if (context == nullptr || context->rxTxThread == nullptr) {
+    if (context == nullptr || context->bleLibrary == nullptr) {
         return kNotBound;
     }
     if (context->logger != nullptr) {
         context->logger->logBytes("Sending: ", size, bytes);
     }
-    SdkBridgeDevice* bridge = context->module != nullptr ? context->module->currentBridge : nullptr;
-    return context->rxTxThread->bleWrite(bridge, size, bytes);
+    SdkBridgeDevice* bridge =
+        context->linkOwner != nullptr ? context->linkOwner->selectedBridge() : nullptr;
+    return context->bleLibrary->write(bridge, size, bytes);
 }
 
 int32_t SdkTarvexInterfaceBleWindows::sendFrameAndListen(size_t size, const uint8_t* bytes) {
-    if (context == nullptr || context->rxTxThread == nullptr) {
+    if (context == nullptr || context->bleLibrary == nullptr) {
         return kNotBound;
     }
     if (context->logger != nullptr) {
         context->logger->logBytes("Sending and listending: ", size, bytes);
     }
-    SdkBridgeDevice* bridge = context->module != nullptr ? context->module->currentBridge : nullptr;
-    return context->rxTxThread->bleWriteAndListen(bridge, size, bytes);
+    SdkBridgeDevice* bridge =
+        context->linkOwner != nullptr ? context->linkOwner->selectedBridge() : nullptr;
+    return context->bleLibrary->writeAndListen(bridge, size, bytes);
 }
 
 int32_t SdkTarvexInterfaceBleWindows::sendBuffer(SdkTarvexBuffer* frame) {
@@ -224,10 +166,11 @@ int32_t SdkTarvexInterfaceBleWindows::sendControl() { return sendBuffer(controlF
 
 int32_t SdkTarvexInterfaceBleWindows::configure(bool) {
     int32_t result = kNotBound;
-    SdkTarvexModule* module = context != nullptr ? context->module : nullptr;
-    if (controlFrame != nullptr && module != nullptr) {
+    SdkLinkOwner* owner = context != nullptr ? context->linkOwner : nullptr;
+    if (controlFrame != nullptr && owner != nullptr) {
         controlFrame->setCommand({bridgeCommandCode(linkType, BridgeCommand::Configure)});
-        controlFrame->appendList({module->radioMode, module->rfChannelB, module->radioExtra});
+        controlFrame->appendList(
+            {owner->configuredMode(), owner->configuredChannel(), owner->configuredExtra()});
         result = sendControl();
     }
     LinkPauses::pause(LinkPauses::configureSettle);

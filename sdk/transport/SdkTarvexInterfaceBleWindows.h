@@ -37,7 +37,6 @@ public:
     static std::string libraryFileName();
 
 private:
-    void bindLibrary();
     void registerProducts();
     int32_t sendBuffer(SdkTarvexBuffer* frame);
     int32_t sendBufferAndListen(SdkTarvexBuffer* frame);

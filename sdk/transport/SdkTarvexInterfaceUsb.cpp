@@ -5,25 +5,25 @@
 #include <array>
 #include <string>
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkLogger.h"
-#include "sdk/api/SdkPlatform.h"
-#include "sdk/api/SdkStatus.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
-#include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/base/LinkType.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkLogger.h"
+#include "sdk/base/SdkPlatform.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskConfigReceive.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskConfigReceive.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/LinkPauses.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
+#include "sdk/transport/SdkLinkOwner.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/UsbBridgeIds.h"
 
 namespace iotSdk {
 
 namespace {
 
-constexpr int32_t kUsbLink = 0;
 constexpr size_t kSerialCapacity = 64;
 
 const std::array<uint8_t, SdkTarvexInterfaceUsb::kReportSize - 1> kPadding{};
@@ -31,7 +31,7 @@ const std::array<uint8_t, SdkTarvexInterfaceUsb::kReportSize - 1> kPadding{};
 } // namespace
 
 SdkTarvexInterfaceUsb::SdkTarvexInterfaceUsb(SdkContext* context)
-    : SdkTarvexInterface(context, kUsbLink, 20) {}
+    : SdkTarvexInterface(context, kLinkTypeUsb, 20) {}
 
 SdkTarvexInterfaceUsb::~SdkTarvexInterfaceUsb() {
     closeDevice();
@@ -200,7 +200,7 @@ int32_t SdkTarvexInterfaceUsb::awaitAnswer(TimePoint deadline, bool poll) {
     do {
         if (poll) {
             // Set every pass: a reopen started by a failed poll write reuses this frame.
-            controlFrame->setCommand({bridgeCommandCode(kUsbLink, BridgeCommand::Poll)});
+            controlFrame->setCommand({bridgeCommandCode(kLinkTypeUsb, BridgeCommand::Poll)});
             sendPadded(controlFrame);
         }
         LinkPauses::pause(LinkPauses::usbBeforeRead);
@@ -256,10 +256,11 @@ int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {
         LinkPauses::pause(LinkPauses::configureSettle);
         return StatusTransportNotOpen;
     }
-    SdkTarvexModule* module = context != nullptr ? context->module : nullptr;
-    if (controlFrame != nullptr && module != nullptr) {
-        controlFrame->setCommand({bridgeCommandCode(kUsbLink, BridgeCommand::Configure)});
-        controlFrame->appendList({module->rfChannelB, module->radioMode, module->radioExtra});
+    SdkLinkOwner* owner = context != nullptr ? context->linkOwner : nullptr;
+    if (controlFrame != nullptr && owner != nullptr) {
+        controlFrame->setCommand({bridgeCommandCode(kLinkTypeUsb, BridgeCommand::Configure)});
+        controlFrame->appendList(
+            {owner->configuredChannel(), owner->configuredMode(), owner->configuredExtra()});
         sendPadded(controlFrame);
     }
     LinkPauses::pause(LinkPauses::configureSettle);

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sdk/runtime/SdkClock.h"
+#include "sdk/base/SdkClock.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 
 struct hid_device_;

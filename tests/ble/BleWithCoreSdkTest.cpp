@@ -19,13 +19,14 @@
 #include "korvane/kvIotSdk.h"
 #include "platform/WinLibrary.h"
 #include "platform/WinVersion.h"
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
-#include "sdk/api/SdkHandleRegistry.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/Task.h"
+#include "sdk/base/TaskConfigReceive.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/Task.h"
-#include "sdk/runtime/TaskConfigReceive.h"
+#include "sdk/transport/SdkBleLibrary.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 
@@ -67,10 +68,11 @@ struct CoreSdkTest : ::testing::Test {
         auto* link = new iotSdk::SdkTarvexInterfaceBleWindows(context);
         module->interfaces[1] = link;
         ASSERT_EQ(link->open(), 0);
-        ASSERT_NE(context->bleApi, nullptr);
-        library = static_cast<iotBtWindows::BleManager*>(context->bleApi)->context;
-        keptInstances().push_back(context->bleApi);
-        context->bleAddProduct(context->bleApi, 7, 3, "KV-");
+        iotSdk::SdkBleLibrary* ble = context->bleLibrary;
+        ASSERT_NE(ble->bleApi, nullptr);
+        library = static_cast<iotBtWindows::BleManager*>(ble->bleApi)->context;
+        keptInstances().push_back(ble->bleApi);
+        ble->bleAddProduct(ble->bleApi, 7, 3, "KV-");
     }
 
     void TearDown() override {
@@ -89,8 +91,8 @@ struct CoreSdkTest : ::testing::Test {
 
     // A task given straight to the library, as the core's transport passes it.
     void toLibrary(int32_t type, int32_t subtype, BridgeDevice* owner) {
-        context->bleExecuteRxTxTask(context->bleApi, type, subtype, 0, 0,
-                                    reinterpret_cast<int64_t>(owner), 0);
+        iotSdk::SdkBleLibrary* ble = context->bleLibrary;
+        ble->bleExecuteRxTxTask(ble->bleApi, type, subtype, nullptr, 0, owner);
     }
 
     // Runs worker turns until the condition holds (bounded).

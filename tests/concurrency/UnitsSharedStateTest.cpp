@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
 #include "sdk/api/SdkTools.h"
-#include "sdk/api/SdkUIThread.h"
+#include "sdk/base/ProductRecord.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkUIThread.h"
 #include "sdk/model/SdkFlashUnit.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/ProductRecord.h"
+#include "sdk/base/ModuleOption.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 
 namespace iotSdk {

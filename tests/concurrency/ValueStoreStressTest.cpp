@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/SdkStatus.h"
 #include "sdk/model/ChangeableBuffer.h"
 #include "sdk/model/ChangeableBufferCallbackInterface.h"
 #include "sdk/model/DataAccessor.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkHostCalls.h"
+#include "sdk/base/SdkContext.h"
 #include "sdk/runtime/AppThread.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 

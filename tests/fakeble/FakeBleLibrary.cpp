@@ -5,6 +5,7 @@
 #include <list>
 
 #include "FakeBleRecord.h"
+#include "korvane/kvIotBle.h"
 
 #define FAKE_BLE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -14,10 +15,10 @@ fakeBle::Record record;
 int apiToken = 0;
 std::list<fakeBle::FakeBridge> bridges;
 
-int32_t recordTask(int entry, void* api, int32_t type, int32_t subtype, int64_t a, int64_t b,
-                   int64_t c, int64_t d) {
+int32_t recordTask(int entry, void* api, int32_t kind, int32_t code, void* data, uint64_t value,
+                   void* owner) {
     std::lock_guard<std::mutex> lock(record.mutex);
-    record.tasks.push_back(fakeBle::TaskCall{entry, api, type, subtype, a, b, c, d});
+    record.tasks.push_back(fakeBle::TaskCall{entry, api, kind, code, data, value, owner});
     return 0;
 }
 
@@ -57,33 +58,38 @@ FAKE_BLE_EXPORT fakeBle::FakeBridge* fakeBle_newBridge(uint8_t matchedProduct, c
 
 #if !defined(FAKE_BLE_PARTIAL)
 
-FAKE_BLE_EXPORT void* kvIotBle_factoryApi(uint64_t sdkHandle, void* decode, void* enqueueCore,
-                                          void* enqueueRxTx, void* enqueueUi, void* executeCore,
-                                          void* executeRxTx, void* executeUi) {
+FAKE_BLE_EXPORT void* kvIotBle_factoryApi(void* hostContext, KvIotBleDecodeCallback decode,
+                                          KvIotBleTaskCallback enqueueCoreTask,
+                                          KvIotBleTaskCallback enqueueRxTxTask,
+                                          KvIotBleTaskCallback enqueueUiTask,
+                                          KvIotBleTaskCallback executeCoreTask,
+                                          KvIotBleTaskCallback executeRxTxTask,
+                                          KvIotBleTaskCallback executeUiTask) {
     std::lock_guard<std::mutex> lock(record.mutex);
     ++record.factoryCalls;
-    record.sdkHandle = sdkHandle;
-    record.callbacks = {decode, enqueueCore, enqueueRxTx, enqueueUi,
-                        executeCore, executeRxTx, executeUi};
+    record.hostContext = hostContext;
+    record.decode = decode;
+    record.taskCallbacks = {enqueueCoreTask, enqueueRxTxTask, enqueueUiTask,
+                            executeCoreTask, executeRxTxTask, executeUiTask};
     return &apiToken;
 }
 
-FAKE_BLE_EXPORT int32_t kvIotBle_write(void* bridge, size_t length, const uint8_t* bytes) {
-    return recordWrite(false, bridge, length, bytes);
+FAKE_BLE_EXPORT int32_t kvIotBle_write(void* bridge, size_t length, const uint8_t* data) {
+    return recordWrite(false, bridge, length, data);
 }
 
 #endif
 
 FAKE_BLE_EXPORT int32_t kvIotBle_writeAndListen(void* bridge, size_t length,
-                                                const uint8_t* bytes) {
-    return recordWrite(true, bridge, length, bytes);
+                                                const uint8_t* data) {
+    return recordWrite(true, bridge, length, data);
 }
 
-FAKE_BLE_EXPORT int32_t kvIotBle_bleAddProdut(void* api, int32_t productId, size_t length,
+FAKE_BLE_EXPORT int32_t kvIotBle_bleAddProdut(void* handle, int32_t productId, size_t length,
                                               const char* name) {
     std::lock_guard<std::mutex> lock(record.mutex);
     record.products.push_back(
-        fakeBle::ProductCall{api, productId, std::string(name != nullptr ? name : "", length)});
+        fakeBle::ProductCall{handle, productId, std::string(name != nullptr ? name : "", length)});
     return 0;
 }
 
@@ -92,19 +98,19 @@ FAKE_BLE_EXPORT void kvIotBle_freeApi(void*) {
     ++record.freeCalls;
 }
 
-FAKE_BLE_EXPORT int32_t kvIotBle_executeCoreTask(void* api, int32_t type, int32_t subtype,
-                                                 int64_t a, int64_t b, int64_t c, int64_t d) {
-    return recordTask(0, api, type, subtype, a, b, c, d);
+FAKE_BLE_EXPORT int32_t kvIotBle_executeCoreTask(void* handle, int32_t kind, int32_t code,
+                                                 void* data, uint64_t value, void* owner) {
+    return recordTask(0, handle, kind, code, data, value, owner);
 }
 
-FAKE_BLE_EXPORT int32_t kvIotBle_executeRxTxTask(void* api, int32_t type, int32_t subtype,
-                                                 int64_t a, int64_t b, int64_t c, int64_t d) {
-    return recordTask(1, api, type, subtype, a, b, c, d);
+FAKE_BLE_EXPORT int32_t kvIotBle_executeRxTxTask(void* handle, int32_t kind, int32_t code,
+                                                 void* data, uint64_t value, void* owner) {
+    return recordTask(1, handle, kind, code, data, value, owner);
 }
 
-FAKE_BLE_EXPORT int32_t kvIotBle_executeUiTask(void* api, int32_t type, int32_t subtype,
-                                               int64_t a, int64_t b, int64_t c, int64_t d) {
-    return recordTask(2, api, type, subtype, a, b, c, d);
+FAKE_BLE_EXPORT int32_t kvIotBle_executeUiTask(void* handle, int32_t kind, int32_t code,
+                                                 void* data, uint64_t value, void* owner) {
+    return recordTask(2, handle, kind, code, data, value, owner);
 }
 
 FAKE_BLE_EXPORT int32_t kv_BleBridgeDevice_get(void* bridge, uint32_t id, size_t* size,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "korvane/kvIotBle.h"
+
 namespace fakeBle {
 
 struct FakeBridge {
@@ -26,12 +28,11 @@ struct WriteCall {
 struct TaskCall {
     int entry = 0; // 0 executeCoreTask, 1 executeRxTxTask, 2 executeUiTask
     void* api = nullptr;
-    int32_t type = 0;
-    int32_t subtype = 0;
-    int64_t a = 0;
-    int64_t b = 0;
-    int64_t c = 0;
-    int64_t d = 0;
+    int32_t kind = 0;
+    int32_t code = 0;
+    void* data = nullptr;
+    uint64_t value = 0;
+    void* owner = nullptr;
 };
 
 struct ProductCall {
@@ -44,9 +45,11 @@ struct Record {
     std::mutex mutex;
     std::string variant;
     int factoryCalls = 0;
-    uint64_t sdkHandle = 0;
-    // decode, enqueueCore, enqueueRxTx, enqueueUi, executeCore, executeRxTx, executeUi
-    std::vector<void*> callbacks;
+    void* hostContext = nullptr;
+    KvIotBleDecodeCallback decode = nullptr;
+    // enqueueCoreTask, enqueueRxTxTask, enqueueUiTask, executeCoreTask, executeRxTxTask,
+    // executeUiTask
+    std::vector<KvIotBleTaskCallback> taskCallbacks;
     std::vector<ProductCall> products;
     std::vector<WriteCall> writes;
     std::vector<TaskCall> tasks;
@@ -57,8 +60,9 @@ struct Record {
     void clear() {
         std::lock_guard<std::mutex> lock(mutex);
         factoryCalls = 0;
-        sdkHandle = 0;
-        callbacks.clear();
+        hostContext = nullptr;
+        decode = nullptr;
+        taskCallbacks.clear();
         products.clear();
         writes.clear();
         tasks.clear();

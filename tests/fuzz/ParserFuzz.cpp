@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkHostCalls.h"
+#include "sdk/base/SdkContext.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "sdk/api/SdkUIThread.h"
+#include "sdk/base/SdkUIThread.h"
 
 namespace iotSdk::testSupport {
 

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
-#include "sdk/runtime/Task.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
+#include "sdk/base/Task.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "sdk/model/SdkFlashUnit.h"
-#include "sdk/protocol/ModuleOption.h"
+#include "sdk/base/ModuleOption.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 
 namespace iotSdk::testSupport {

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "korvane/kvIotSdk.h"
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
+#include "sdk/base/SdkContext.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "support/RecordingChannel.h"

@@ -4,11 +4,11 @@
 #include <thread>
 
 #include "korvane/kvIotSdk.h"
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkHostCalls.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/TaskConfig.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskConfig.h"
 
 namespace iotSdk {
 namespace {

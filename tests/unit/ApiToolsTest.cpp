@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
 #include "sdk/api/SdkTools.h"
+#include "sdk/base/SdkContext.h"
 
 namespace iotSdk {
 namespace {

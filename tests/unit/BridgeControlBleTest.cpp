@@ -4,13 +4,13 @@
 
 #include "fakeble/FakeBleAccess.h"
 #include "platform/WinLibrary.h"
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/protocol/ModuleOption.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/TaskInit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskInit.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
@@ -104,9 +104,9 @@ TEST_F(BleControlFixture, SelectionDecidesLinkAndDirectionCodes) {
     EXPECT_EQ(module->getFlag(ModuleOption::KvtxDirectionToAllUnits), 0xF7);
     EXPECT_EQ(module->getFlag(ModuleOption::KvtxDirectionToSingleUnit), 0xFA);
     ASSERT_EQ(record->tasks.size(), 1u);
-    EXPECT_EQ(record->tasks[0].type, 4);
-    EXPECT_EQ(record->tasks[0].subtype, 14);
-    EXPECT_EQ(record->tasks[0].c, Task::fromPointer(native));
+    EXPECT_EQ(record->tasks[0].kind, 4);
+    EXPECT_EQ(record->tasks[0].code, 14);
+    EXPECT_EQ(record->tasks[0].owner, static_cast<void*>(native));
 }
 
 TEST_F(BleControlFixture, SetChannelRejectsOutOfRangeAndUsesTheChannelTable) {
@@ -198,12 +198,12 @@ TEST_F(BleControlFixture, BridgeStatusRequestAndTasksGoToTheChosenLink) {
     module->executeOnLink(-1, &restart);
     module->executeOnLink(1, &restart);
     ASSERT_EQ(record->tasks.size(), 2u);
-    EXPECT_EQ(record->tasks[0].type, 8);
-    EXPECT_EQ(record->tasks[0].subtype, 2);
-    EXPECT_EQ(record->tasks[0].c, Task::fromPointer(native));
-    EXPECT_EQ(record->tasks[1].type, 4);
-    EXPECT_EQ(record->tasks[1].subtype, 11);
-    EXPECT_EQ(record->tasks[1].c, 0);
+    EXPECT_EQ(record->tasks[0].kind, 8);
+    EXPECT_EQ(record->tasks[0].code, 2);
+    EXPECT_EQ(record->tasks[0].owner, static_cast<void*>(native));
+    EXPECT_EQ(record->tasks[1].kind, 4);
+    EXPECT_EQ(record->tasks[1].code, 11);
+    EXPECT_EQ(record->tasks[1].owner, nullptr);
 }
 
 TEST(BridgeControlWithoutLinks, OperationsReportNoTransport) {

@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
-#include "sdk/protocol/ModuleOption.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/TaskInit.h"
+#include "sdk/base/TaskScan.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskInit.h"
-#include "sdk/runtime/TaskScan.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/BridgeProperty.h"
 #include "sdk/transport/SdkBridgeDevice.h"

@@ -7,12 +7,13 @@
 
 #include "fakeble/FakeBleAccess.h"
 #include "platform/WinLibrary.h"
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
-#include "sdk/api/SdkHandleRegistry.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/Task.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/Task.h"
 #include "sdk/transport/BridgeProperty.h"
+#include "sdk/transport/SdkBleLibrary.h"
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
@@ -104,7 +105,7 @@ TEST_F(BridgeFixture, BleBridgeReadsMatchedProductNameAndAddressFromTheLibrary) 
     win::setLibraryDirectory(KV_FAKE_BLE_DIR);
     SdkTarvexInterfaceBleWindows link(context);
     link.open();
-    ASSERT_NE(context->bleBridgeDeviceGet, nullptr);
+    ASSERT_NE(context->bleLibrary->bleBridgeDeviceGet, nullptr);
     void* library = fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win10Name());
     fakeBle::FakeBridge* native = fakeBle::newBridge(library, 0x2A, "KV-Studio");
     ble.nativeHandle = Task::fromPointer(native);
@@ -141,9 +142,9 @@ TEST_F(BridgeFixture, BleScanMarksTheBridgeDisconnectedAndAsksTheLibraryToConnec
     bridge->scan();
     EXPECT_EQ(property(*bridge, BridgeProperty::Connected), Bytes{0});
     ASSERT_EQ(record->tasks.size(), 1u);
-    EXPECT_EQ(record->tasks[0].type, 7);
-    EXPECT_EQ(record->tasks[0].subtype, 1);
-    EXPECT_EQ(record->tasks[0].c, Task::fromPointer(native));
+    EXPECT_EQ(record->tasks[0].kind, 7);
+    EXPECT_EQ(record->tasks[0].code, 1);
+    EXPECT_EQ(record->tasks[0].owner, static_cast<void*>(native));
 }
 
 TEST_F(BridgeFixture, DeletedBridgeIsNoLongerAKnownHandle) {

@@ -1,10 +1,10 @@
 // The radio frames to the units, byte for byte, on both links: each preceded by its channel.
 #include "RoadFixture.h"
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskConfigWrite.h"
+#include "sdk/base/TaskScan.h"
+#include "sdk/base/TaskTrigger.h"
 #include "sdk/model/Slot.h"
-#include "sdk/runtime/TaskConfigWrite.h"
-#include "sdk/runtime/TaskScan.h"
-#include "sdk/runtime/TaskTrigger.h"
 
 namespace iotSdk::roadTest {
 namespace {

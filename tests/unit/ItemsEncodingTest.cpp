@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/SdkStatus.h"
 #include "unit/ItemsFixture.h"
 
 namespace iotSdk::itemsTest {

@@ -12,17 +12,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "sdk/api/HostEvent.h"
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
 #include "sdk/api/SdkTools.h"
-#include "sdk/api/SdkUIThread.h"
+#include "sdk/base/HostEvent.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkUIThread.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 
 namespace iotSdk::itemsTest {

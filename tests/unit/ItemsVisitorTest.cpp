@@ -3,15 +3,18 @@
 #include <algorithm>
 
 #include "korvane/kvIotSdk.h"
+#include "sdk/api/SdkHostCalls.h"
+#include "sdk/base/ItemSize.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskConfigUpdate.h"
+#include "sdk/base/TaskConfigValidate.h"
+#include "sdk/base/TaskConfigWrite.h"
 #include "sdk/model/SlotLock.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerRead.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerReceive.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerSend.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerValidate.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerWrite.h"
-#include "sdk/runtime/TaskConfigUpdate.h"
-#include "sdk/runtime/TaskConfigValidate.h"
-#include "sdk/runtime/TaskConfigWrite.h"
 #include "unit/ItemsFixture.h"
 
 namespace iotSdk::itemsTest {
@@ -142,6 +145,38 @@ TEST_F(ItemsVisitorTest, FriendlyNameThroughEepromIsRegisteredAndSent) {
     EXPECT_EQ(task.slot->requestedCount, 1u);
     ASSERT_EQ(link->radioFrames().size(), 1u);
     EXPECT_EQ(link->radioFrames()[0].payload[4], codeOf(UnitItem::EepromWrite));
+}
+
+TEST_F(ItemsVisitorTest, HostSendAndWorkerWriteAgreeOnWhatAUnitTakes) {
+    constexpr uint64_t kNone = UnitItem::Count;
+    struct Case {
+        uint64_t item;
+        bool own;
+        uint64_t alternative;
+        bool alternativeSupported;
+        bool taken;
+    } cases[] = {
+        {UnitItem::FriendlyName, true, UnitItem::EepromWrite, false, true},
+        {UnitItem::FriendlyName, false, UnitItem::EepromWrite, true, true},
+        {UnitItem::FriendlyName, false, UnitItem::EepromWrite, false, false},
+        {UnitItem::Standby, false, UnitItem::OldStandby, true, true},
+        {UnitItem::Standby, false, UnitItem::OldStandby, false, false},
+        {UnitItem::Group, true, kNone, false, true},
+        {UnitItem::Group, false, kNone, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "item " << c.item << " own " << c.own);
+        support(c.item, c.own);
+        if (c.alternative != kNone) {
+            support(c.alternative, c.alternativeSupported);
+        }
+        EXPECT_EQ(SdkHostCalls::checkWritable(unit, c.item),
+                  c.taken ? StatusOk : StatusItemNotSupported);
+        link->sent.clear();
+        TaskConfigWrite task = hostWrite(c.item, Bytes(itemSizeOf(c.item), 1));
+        runWrite(task);
+        EXPECT_EQ(!link->radioFrames().empty(), c.taken);
+    }
 }
 
 TEST_F(ItemsVisitorTest, ReadsQueryTheSlotsItemAndOpenAReceive) {

@@ -6,12 +6,12 @@
 #include <new>
 
 #include "korvane/kvIotSdk.h"
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkHostCalls.h"
 #include "sdk/api/SdkTools.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/Task.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/Task.h"
 
 extern "C" {
 jlong Java_com_korvane_software_KorvaneSdk_factoryApi(JNIEnv*, jobject);

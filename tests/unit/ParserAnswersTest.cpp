@@ -4,7 +4,7 @@
 #include <array>
 
 #include "RoadFixture.h"
-#include "sdk/runtime/TaskConfigUpdate.h"
+#include "sdk/base/TaskConfigUpdate.h"
 
 namespace iotSdk::roadTest {
 namespace {

@@ -2,10 +2,10 @@
 #include <algorithm>
 
 #include "RoadFixture.h"
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskConfigUpdate.h"
+#include "sdk/base/TaskInit.h"
 #include "sdk/protocol/TarvexProtocol0.h"
-#include "sdk/runtime/TaskConfigUpdate.h"
-#include "sdk/runtime/TaskInit.h"
 
 namespace iotSdk::roadTest {
 namespace {

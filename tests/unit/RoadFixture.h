@@ -15,22 +15,22 @@
 #include <string>
 #include <vector>
 
-#include "sdk/api/HostEvent.h"
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
-#include "sdk/api/SdkHandleRegistry.h"
 #include "sdk/api/SdkTools.h"
-#include "sdk/api/SdkUIThread.h"
+#include "sdk/base/HostEvent.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/ProductRecord.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkUIThread.h"
+#include "sdk/base/Task.h"
 #include "sdk/model/DataAccessor.h"
 #include "sdk/model/SdkFlashUnit.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/ProductRecord.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/Task.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 
 namespace iotSdk::roadTest {

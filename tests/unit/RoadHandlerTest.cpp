@@ -7,15 +7,15 @@
 #include "korvane/kvIotSdk.h"
 #include "platform/WinLibrary.h"
 #include "platform/WinVersion.h"
+#include "sdk/base/TaskConfigReceive.h"
+#include "sdk/base/TaskConfigUpdate.h"
+#include "sdk/base/TaskConfigWrite.h"
+#include "sdk/base/TaskInit.h"
+#include "sdk/base/TaskInsert.h"
+#include "sdk/base/TaskScan.h"
+#include "sdk/base/TaskStatus.h"
+#include "sdk/base/TaskTrigger.h"
 #include "sdk/model/Slot.h"
-#include "sdk/runtime/TaskConfigReceive.h"
-#include "sdk/runtime/TaskConfigUpdate.h"
-#include "sdk/runtime/TaskConfigWrite.h"
-#include "sdk/runtime/TaskInit.h"
-#include "sdk/runtime/TaskInsert.h"
-#include "sdk/runtime/TaskScan.h"
-#include "sdk/runtime/TaskStatus.h"
-#include "sdk/runtime/TaskTrigger.h"
 #include "sdk/transport/BridgeProperty.h"
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
@@ -340,9 +340,9 @@ TEST_F(RoadBleHandBacks, ABridgeFoundGoesBackAndItsRegistrationMakesABridge) {
     handler->handleInsert(new TaskInsert(code(InsertKind::BridgeFound), nativeHandle, 0, 0, 0));
     ASSERT_EQ(record->tasks.size(), 1u);
     EXPECT_EQ(record->tasks[0].entry, 1);
-    EXPECT_EQ(record->tasks[0].type, 6);
-    EXPECT_EQ(record->tasks[0].subtype, 2);
-    EXPECT_EQ(record->tasks[0].a, nativeHandle);
+    EXPECT_EQ(record->tasks[0].kind, 6);
+    EXPECT_EQ(record->tasks[0].code, 2);
+    EXPECT_EQ(record->tasks[0].data, static_cast<void*>(native));
     record->tasks.clear();
 
     // The library registers it, calling back as it would from inside that call.
@@ -356,10 +356,10 @@ TEST_F(RoadBleHandBacks, ABridgeFoundGoesBackAndItsRegistrationMakesABridge) {
     EXPECT_EQ(propertyOf(bridge, BridgeProperty::Connected), 0);
     ASSERT_EQ(record->tasks.size(), 1u);
     const fakeBle::TaskCall& hostId = record->tasks[0];
-    EXPECT_EQ(hostId.type, 6);
-    EXPECT_EQ(hostId.subtype, 4);
-    EXPECT_EQ(hostId.a, handle);
-    EXPECT_EQ(hostId.c, nativeHandle); // the library's own object
+    EXPECT_EQ(hostId.kind, 6);
+    EXPECT_EQ(hostId.code, 4);
+    EXPECT_EQ(hostId.data, Task::asPointer<void>(handle));
+    EXPECT_EQ(hostId.owner, static_cast<void*>(native)); // the library's own object
     EXPECT_EQ(ui->messages, (std::vector<HostMessage>{{6, 5, handle, 1, 0, 0}}));
 
     // A registration without a bridge object does nothing.
@@ -372,18 +372,18 @@ TEST_F(RoadBleHandBacks, ABridgeFoundGoesBackAndItsRegistrationMakesABridge) {
     handler->handleScan(new TaskScan(code(ScanStep::DeviceReady), 0, 0, handle));
     handler->handleScan(new TaskScan(code(ScanStep::DiscoveryDone), 0, 0, handle));
     ASSERT_EQ(record->tasks.size(), 2u);
-    EXPECT_EQ(record->tasks[0].type, 7);
-    EXPECT_EQ(record->tasks[0].subtype, 2);
-    EXPECT_EQ(record->tasks[0].c, nativeHandle);
-    EXPECT_EQ(record->tasks[1].subtype, 3);
-    EXPECT_EQ(record->tasks[1].c, nativeHandle);
+    EXPECT_EQ(record->tasks[0].kind, 7);
+    EXPECT_EQ(record->tasks[0].code, 2);
+    EXPECT_EQ(record->tasks[0].owner, static_cast<void*>(native));
+    EXPECT_EQ(record->tasks[1].code, 3);
+    EXPECT_EQ(record->tasks[1].owner, static_cast<void*>(native));
 }
 
 TEST_F(RoadBleHandBacks, TheRestartReachesTheLibraryWithoutAUsbBridge) {
     handler->handleInit(new TaskInit(code(InitStep::RestartScan), 0, 0, 0));
     bool restart = false;
     for (const fakeBle::TaskCall& call : record->tasks) {
-        restart = restart || (call.type == 4 && call.subtype == 11);
+        restart = restart || (call.kind == 4 && call.code == 11);
     }
     EXPECT_TRUE(restart);
 }

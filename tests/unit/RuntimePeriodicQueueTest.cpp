@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "sdk/base/Task.h"
 #include "sdk/runtime/QueuePeriodic.h"
-#include "sdk/runtime/Task.h"
 
 namespace iotSdk {
 namespace {

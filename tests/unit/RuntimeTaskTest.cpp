@@ -3,15 +3,15 @@
 #include <memory>
 
 #include "sdk/api/SdkHostCalls.h"
-#include "sdk/runtime/TaskConfigReceive.h"
-#include "sdk/runtime/TaskConfigUpdate.h"
-#include "sdk/runtime/TaskConfigValidate.h"
-#include "sdk/runtime/TaskConfigWrite.h"
-#include "sdk/runtime/TaskInit.h"
-#include "sdk/runtime/TaskInsert.h"
-#include "sdk/runtime/TaskScan.h"
-#include "sdk/runtime/TaskStatus.h"
-#include "sdk/runtime/TaskTrigger.h"
+#include "sdk/base/TaskConfigReceive.h"
+#include "sdk/base/TaskConfigUpdate.h"
+#include "sdk/base/TaskConfigValidate.h"
+#include "sdk/base/TaskConfigWrite.h"
+#include "sdk/base/TaskInit.h"
+#include "sdk/base/TaskInsert.h"
+#include "sdk/base/TaskScan.h"
+#include "sdk/base/TaskStatus.h"
+#include "sdk/base/TaskTrigger.h"
 
 namespace iotSdk {
 namespace {

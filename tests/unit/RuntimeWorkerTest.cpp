@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
-#include "sdk/protocol/ModuleOption.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/TaskScan.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskScan.h"
 
 namespace iotSdk {
 namespace {
@@ -229,14 +229,6 @@ TEST_F(WorkerFixture, ExchangeCompletionRules) {
     EXPECT_FALSE(worker->completeExchange(unit, 0x33, 5, t0 + millis(196)));
     EXPECT_EQ(worker->exchange.exchangeClosed(), 0u);
     worker->exchange.awaitAnswer(t0 + millis(195), millis(20), nullptr, -1);
-}
-
-TEST_F(WorkerFixture, ForwardersWithoutBleLibrary) {
-    TaskScan task(2, 0, 0);
-    EXPECT_EQ(worker->bleExecuteRxTxTask(&task), 0);
-    const uint8_t bytes[2] = {4, 0};
-    EXPECT_EQ(worker->bleWrite(nullptr, 2, bytes), -1);
-    EXPECT_EQ(worker->bleWriteAndListen(nullptr, 2, bytes), -1);
 }
 
 TEST_F(WorkerFixture, StartTwiceMakesOneThreadAndStopEndsIt) {

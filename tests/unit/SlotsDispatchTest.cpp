@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "sdk/base/TaskInit.h"
 #include "sdk/model/HandlableConfig.h"
 #include "sdk/model/SlotAddress.h"
 #include "sdk/model/SlotAudio.h"
@@ -25,7 +26,6 @@
 #include "sdk/model/SlotSummary.h"
 #include "sdk/model/SlotTarvexStatus.h"
 #include "sdk/model/SlotUnitStandby.h"
-#include "sdk/runtime/TaskInit.h"
 
 namespace iotSdk {
 namespace {

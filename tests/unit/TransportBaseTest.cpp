@@ -6,11 +6,11 @@
 
 #include "platform/WinVersion.h"
 #include "sdk/SdkVersion.h"
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
 #include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 #include "sdk/transport/SdkTarvexInterfaceUsb.h"
 

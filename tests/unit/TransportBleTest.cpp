@@ -7,15 +7,20 @@
 #include "korvane/kvIotSdk.h"
 #include "platform/WinLibrary.h"
 #include "platform/WinVersion.h"
-#include "sdk/api/SdkContext.h"
+#include "sdk/api/SdkBleHostCallbacks.h"
 #include "sdk/api/SdkFactory.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskConfigReceive.h"
+#include "sdk/base/TaskInit.h"
+#include "sdk/base/TaskScan.h"
+#include "sdk/base/TaskStatus.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/TaskInit.h"
-#include "sdk/runtime/TaskScan.h"
-#include "sdk/runtime/TaskStatus.h"
+#include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/transport/SdkBleLibrary.h"
 #include "sdk/transport/SdkBridgeDeviceBle.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 
 namespace iotSdk {
@@ -67,33 +72,66 @@ TEST_F(BleFixture, Windows10LoadsItsLibraryAndHandsOverTheSdkHandleAndCallbacks)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->variant, "win10");
     EXPECT_EQ(record->factoryCalls, 1);
-    EXPECT_EQ(record->sdkHandle, static_cast<uint64_t>(Task::fromPointer(module)));
-    const std::vector<void*> callbacks = {
-        reinterpret_cast<void*>(&kvIotSdk_decode),
-        reinterpret_cast<void*>(&kvIotSdk_enqueueCoreTask),
-        reinterpret_cast<void*>(&kvIotSdk_enqueueRxTxTask),
-        reinterpret_cast<void*>(&kvIotSdk_enqueueUiTask),
-        reinterpret_cast<void*>(&kvIotSdk_executeCoreTask),
-        reinterpret_cast<void*>(&kvIotSdk_executeRxTxTask),
-        reinterpret_cast<void*>(&kvIotSdk_executeUiTask)};
-    EXPECT_EQ(record->callbacks, callbacks);
-    EXPECT_EQ(context->bleApi, record->api);
+    EXPECT_EQ(record->hostContext, static_cast<void*>(module));
+    const SdkBleLibrary::Callbacks core = SdkBleHostCallbacks::callbacks();
+    EXPECT_EQ(record->decode, core.decode);
+    const std::vector<KvIotBleTaskCallback> callbacks = {
+        core.enqueueCoreTask, core.enqueueRxTxTask, core.enqueueUiTask,
+        core.executeCoreTask, core.executeRxTxTask, core.executeUiTask};
+    EXPECT_EQ(record->taskCallbacks, callbacks);
+    SdkBleLibrary* bound = context->bleLibrary;
+    EXPECT_EQ(bound->bleApi, record->api);
     void* library = fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win10Name());
-    EXPECT_EQ(reinterpret_cast<void*>(context->bleWrite), fakeBle::exportOf(library, "kvIotBle_write"));
-    EXPECT_EQ(reinterpret_cast<void*>(context->bleWriteAndListen),
+    EXPECT_EQ(reinterpret_cast<void*>(bound->bleWrite), fakeBle::exportOf(library, "kvIotBle_write"));
+    EXPECT_EQ(reinterpret_cast<void*>(bound->bleWriteAndListen),
               fakeBle::exportOf(library, "kvIotBle_writeAndListen"));
-    EXPECT_EQ(reinterpret_cast<void*>(context->bleAddProduct),
+    EXPECT_EQ(reinterpret_cast<void*>(bound->bleAddProduct),
               fakeBle::exportOf(library, "kvIotBle_bleAddProdut"));
-    EXPECT_EQ(reinterpret_cast<void*>(context->bleFreeApi), fakeBle::exportOf(library, "kvIotBle_freeApi"));
-    EXPECT_EQ(reinterpret_cast<void*>(context->bleExecuteCoreTask),
+    EXPECT_EQ(reinterpret_cast<void*>(bound->bleFreeApi), fakeBle::exportOf(library, "kvIotBle_freeApi"));
+    EXPECT_EQ(reinterpret_cast<void*>(bound->bleExecuteCoreTask),
               fakeBle::exportOf(library, "kvIotBle_executeCoreTask"));
-    EXPECT_EQ(reinterpret_cast<void*>(context->bleExecuteRxTxTask),
+    EXPECT_EQ(reinterpret_cast<void*>(bound->bleExecuteRxTxTask),
               fakeBle::exportOf(library, "kvIotBle_executeRxTxTask"));
-    EXPECT_EQ(reinterpret_cast<void*>(context->bleExecuteUiTask),
+    EXPECT_EQ(reinterpret_cast<void*>(bound->bleExecuteUiTask),
               fakeBle::exportOf(library, "kvIotBle_executeUiTask"));
-    EXPECT_EQ(reinterpret_cast<void*>(context->bleBridgeDeviceGet),
+    EXPECT_EQ(reinterpret_cast<void*>(bound->bleBridgeDeviceGet),
               fakeBle::exportOf(library, "kv_BleBridgeDevice_get"));
     EXPECT_EQ(record->freeCalls, 0);
+}
+
+TEST_F(BleFixture, TheLibrarysCallbacksReachTheCoreWithTheHostContextAsHandle) {
+    fakeBle::Record* record = openWith(KV_FAKE_BLE_DIR, 10, 0, fakeBle::win10Name());
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->taskCallbacks.size(), 6u);
+    KvIotBleTaskCallback executeRxTx = record->taskCallbacks[4];
+    // A trigger is refused by this SDK's executeRxTxTask; an unknown host context is no SDK.
+    EXPECT_EQ(executeRxTx(record->hostContext, code(TaskType::Trigger), 0, 0, 0, 0, 0), 4);
+    EXPECT_EQ(executeRxTx(nullptr, code(TaskType::Trigger), 0, 0, 0, 0, 0), 3);
+
+    const uint8_t bytes[3] = {0x12, 0x34, 0x56};
+    const size_t before = context->rxTxThread->receiveQueue.size();
+    EXPECT_EQ(record->decode(record->hostContext, sizeof(bytes), bytes), 0);
+    ASSERT_EQ(context->rxTxThread->receiveQueue.size(), before + 1);
+    auto* received = dynamic_cast<TaskConfigReceive*>(context->rxTxThread->receiveQueue.pop());
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(Bytes(received->receivedBytes, received->receivedBytes + received->receivedLength),
+              Bytes(bytes, bytes + sizeof(bytes)));
+    delete received;
+}
+
+TEST_F(BleFixture, AnUnboundLibraryCallsNothing) {
+    SdkBleLibrary library(context, SdkBleHostCallbacks::callbacks());
+    EXPECT_FALSE(library.load("KorvaneSoftwareBleWin10-0.0.0.dll"));
+    EXPECT_FALSE(library.create(module));
+    const uint8_t bytes[2] = {4, 0};
+    EXPECT_EQ(library.write(nullptr, 2, bytes), SdkBleLibrary::kNotBound);
+    EXPECT_EQ(library.writeAndListen(nullptr, 2, bytes), SdkBleLibrary::kNotBound);
+    EXPECT_EQ(library.addProduct(1, 2, "KV"), SdkBleLibrary::kNotBound);
+    TaskScan task(code(ScanStep::ConnectRequest), 0, 0);
+    EXPECT_EQ(library.executeTask(SdkBleLibrary::TaskEntry::RxTx, &task), SdkBleLibrary::kNotBound);
+    size_t size = 0;
+    uint8_t* data = nullptr;
+    EXPECT_EQ(library.bridgeProperty(0, 3, &size, &data), StatusTransportNotOpen);
 }
 
 TEST_F(BleFixture, Windows81LoadsTheWin8Library) {
@@ -102,7 +140,7 @@ TEST_F(BleFixture, Windows81LoadsTheWin8Library) {
     EXPECT_EQ(record->variant, "win8");
     EXPECT_EQ(record->factoryCalls, 1);
     void* library = fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win8Name());
-    EXPECT_EQ(reinterpret_cast<void*>(context->bleFactoryApi),
+    EXPECT_EQ(reinterpret_cast<void*>(context->bleLibrary->bleFactoryApi),
               fakeBle::exportOf(library, "kvIotBle_factoryApi"));
 }
 
@@ -118,9 +156,9 @@ TEST_F(BleFixture, NoLibraryBeforeWindows81OrWhenTheFileIsMissing) {
         win::setLibraryDirectory(c.directory);
         SdkTarvexInterfaceBleWindows link(context);
         EXPECT_EQ(link.open(), 0);
-        EXPECT_EQ(context->bleFactoryApi, nullptr);
-        EXPECT_EQ(context->bleWrite, nullptr);
-        EXPECT_EQ(context->bleApi, nullptr);
+        EXPECT_EQ(context->bleLibrary->bleFactoryApi, nullptr);
+        EXPECT_EQ(context->bleLibrary->bleWrite, nullptr);
+        EXPECT_EQ(context->bleLibrary->bleApi, nullptr);
         ASSERT_NE(link.radioFrame, nullptr);
         ASSERT_NE(link.controlFrame, nullptr);
         ASSERT_NE(link.auxFrame, nullptr);
@@ -138,10 +176,10 @@ TEST_F(BleFixture, NoLibraryBeforeWindows81OrWhenTheFileIsMissing) {
 TEST_F(BleFixture, MissingExportsDisableOnlyWhatUsesThem) {
     fakeBle::Record* record = openWith(KV_FAKE_BLE_PARTIAL_DIR, 10, 0, fakeBle::win10Name());
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(context->bleFactoryApi, nullptr);
-    EXPECT_EQ(context->bleWrite, nullptr);
-    EXPECT_NE(context->bleWriteAndListen, nullptr);
-    EXPECT_EQ(context->bleApi, nullptr);
+    EXPECT_EQ(context->bleLibrary->bleFactoryApi, nullptr);
+    EXPECT_EQ(context->bleLibrary->bleWrite, nullptr);
+    EXPECT_NE(context->bleLibrary->bleWriteAndListen, nullptr);
+    EXPECT_EQ(context->bleLibrary->bleApi, nullptr);
     EXPECT_EQ(record->factoryCalls, 0);
     EXPECT_TRUE(record->products.empty()); // registration needs the factory
     ble->radioFrame->setCommand({0x04});
@@ -264,11 +302,11 @@ TEST_F(BleFixture, TasksCarryTheLibrarysBridgeAndUnknownBridgesAreRefused) {
         const fakeBle::TaskCall& call = record->tasks[i];
         EXPECT_EQ(call.entry, expected[i].entry) << i;
         EXPECT_EQ(call.api, record->api) << i;
-        EXPECT_EQ(call.type, expected[i].type) << i;
-        EXPECT_EQ(call.subtype, expected[i].subtype) << i;
-        EXPECT_EQ(call.a, expected[i].a) << i;
-        EXPECT_EQ(call.b, expected[i].b) << i;
-        EXPECT_EQ(call.c, expected[i].c) << i;
+        EXPECT_EQ(call.kind, expected[i].type) << i;
+        EXPECT_EQ(call.code, expected[i].subtype) << i;
+        EXPECT_EQ(call.data, Task::asPointer<void>(expected[i].a)) << i;
+        EXPECT_EQ(call.value, static_cast<uint64_t>(expected[i].b)) << i;
+        EXPECT_EQ(call.owner, Task::asPointer<void>(expected[i].c)) << i;
     }
 }
 

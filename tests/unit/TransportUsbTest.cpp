@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/SdkTarvexBuffer.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/TaskConfigReceive.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskConfigReceive.h"
 #include "sdk/transport/BridgeProperty.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterfaceUsb.h"
 #include "sim/studio/SimStudio.h"
 #include "support/HidReport.h"

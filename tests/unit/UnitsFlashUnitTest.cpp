@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
-#include "sdk/api/HostEvent.h"
-#include "sdk/api/SdkHandleRegistry.h"
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/HostEvent.h"
+#include "sdk/base/SdkHandleRegistry.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskCodes.h"
+#include "sdk/base/TaskConfigUpdate.h"
+#include "sdk/base/TaskConfigValidate.h"
+#include "sdk/base/TaskInit.h"
 #include "sdk/model/SdkFlashUnitSecondGeneration.h"
 #include "sdk/model/Slot.h"
 #include "sdk/model/SlotLock.h"
-#include "sdk/runtime/TaskCodes.h"
-#include "sdk/runtime/TaskConfigUpdate.h"
-#include "sdk/runtime/TaskConfigValidate.h"
-#include "sdk/runtime/TaskInit.h"
 #include "unit/UnitsTestSupport.h"
 
 namespace iotSdk {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskConfigWrite.h"
 #include "sdk/model/Slot.h"
 #include "sdk/model/SlotLock.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/runtime/TaskConfigWrite.h"
 #include "unit/UnitsTestSupport.h"
 
 namespace iotSdk {

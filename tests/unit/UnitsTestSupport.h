@@ -7,15 +7,15 @@
 #include <mutex>
 #include <vector>
 
-#include "sdk/api/SdkContext.h"
 #include "sdk/api/SdkFactory.h"
 #include "sdk/api/SdkTools.h"
-#include "sdk/api/SdkUIThread.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/ProductRecord.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkUIThread.h"
+#include "sdk/base/Task.h"
 #include "sdk/model/SdkFlashUnit.h"
-#include "sdk/protocol/ModuleOption.h"
-#include "sdk/protocol/ProductRecord.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/Task.h"
 #include "support/RecordingChannel.h"
 
 namespace iotSdk::unitsTest {

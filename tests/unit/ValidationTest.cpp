@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
-#include "sdk/model/ItemSize.h"
+#include "sdk/base/ItemSize.h"
+#include "sdk/base/TaskConfigValidate.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerValidate.h"
-#include "sdk/runtime/TaskConfigValidate.h"
 #include "unit/ItemsFixture.h"
 
 namespace iotSdk::itemsTest {

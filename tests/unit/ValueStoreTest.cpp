@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "sdk/api/SdkStatus.h"
+#include "sdk/base/ItemSize.h"
+#include "sdk/base/SdkStatus.h"
 #include "sdk/model/ChangeableBufferCallbackInterface.h"
 #include "sdk/model/DataAccessor.h"
 #include "sdk/model/DataAccessorBuffer.h"
 #include "sdk/model/DataAccessorProperty.h"
-#include "sdk/model/ItemSize.h"
 
 namespace iotSdk {
 namespace {

@@ -1,4 +1,4 @@
-#include "sdk/api/SdkHandleRegistry.h"
+#include "sdk/base/SdkHandleRegistry.h"
 
 #include <mutex>
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sdk/runtime/Task.h"
+#include "sdk/base/Task.h"
 
 namespace iotSdk {
 

@@ -1,4 +1,4 @@
-#include "sdk/protocol/SdkTarvexBuffer.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 
 namespace iotSdk {
 

@@ -5,12 +5,14 @@
 #include <map>
 #include <string>
 
-#include "sdk/runtime/TimingTable.h"
+#include "sdk/base/TimingTable.h"
 
 namespace iotSdk {
 
 class SdkLogger;
 class SdkTarvexModule;
+class SdkUnitRadio;
+class SdkLinkOwner;
 class SdkRxTxThread;
 class SdkRxTxTaskHandler;
 class SdkRxTxConfigHandlerRead;
@@ -25,33 +27,24 @@ class SdkUITaskHandler;
 class SdkUIConfigHandler;
 class SdkPlatform;
 class SdkTools;
+class SdkUnitFactory;
+class SdkBleLibrary;
 class SdkBridgeDevice;
 class SdkFlashUnit;
-
-// Entry points of a loaded BLE bridge library.
-using BleTaskEntry = int32_t (*)(uint64_t handle, int32_t type, int32_t subtype, int64_t a,
-                                 int64_t b, int64_t c, int64_t d);
-using BleDecodeEntry = int32_t (*)(uint64_t handle, size_t length, const uint8_t* bytes);
-using BleFactoryEntry = void* (*)(uint64_t hostHandle, BleDecodeEntry decode,
-                                  BleTaskEntry enqueueCoreTask, BleTaskEntry enqueueRxTxTask,
-                                  BleTaskEntry enqueueUiTask, BleTaskEntry executeCoreTask,
-                                  BleTaskEntry executeRxTxTask, BleTaskEntry executeUiTask);
-using BleWriteEntry = int32_t (*)(void* bridge, size_t length, const uint8_t* bytes);
-using BleFreeEntry = void (*)(void* api);
-using BleLibraryTaskEntry = int32_t (*)(void* api, int32_t type, int32_t subtype, int64_t a,
-                                        int64_t b, int64_t c, int64_t d);
-using BleAddProductEntry = int32_t (*)(void* api, int32_t productId, size_t length,
-                                       const char* name);
-using BleBridgeGetEntry = int32_t (*)(void* bridge, uint32_t propertyId, size_t* size,
-                                      uint8_t** data);
 
 // Context flag: units store their items in a DataAccessorBuffer with change reports.
 constexpr uint64_t FlagBufferedUnits = 4;
 
-// One SDK instance: owns every long-lived object of the core library by plain pointers.
+// One SDK instance: owns every long-lived object of the core library by plain pointers. Every
+// layer may include this record for the instance's shared tables; a layer uses an object of a
+// higher one only through the narrow interfaces held here (unit radio, link owner, unit
+// factory, platform, host channel), never through the higher layer's own header.
 struct SdkContext {
     SdkLogger* logger = nullptr;
     SdkTarvexModule* module = nullptr;
+    // The module, as the units and the links see it.
+    SdkUnitRadio* unitRadio = nullptr;
+    SdkLinkOwner* linkOwner = nullptr;
     SdkRxTxThread* rxTxThread = nullptr;
     SdkRxTxTaskHandler* rxTxTaskHandler = nullptr;
     SdkRxTxConfigHandlerRead* configRead = nullptr;
@@ -66,18 +59,12 @@ struct SdkContext {
     SdkUIConfigHandler* uiConfigHandler = nullptr;
     SdkPlatform* platform = nullptr;
     SdkTools* tools = nullptr;
+    // The tools, as the parser sees them: the maker of unit objects.
+    SdkUnitFactory* unitFactory = nullptr;
     uint64_t flags = 0;
 
-    void* bleApi = nullptr;
-    BleFactoryEntry bleFactoryApi = nullptr;
-    BleWriteEntry bleWrite = nullptr;
-    BleWriteEntry bleWriteAndListen = nullptr;
-    BleFreeEntry bleFreeApi = nullptr;
-    BleLibraryTaskEntry bleExecuteCoreTask = nullptr;
-    BleLibraryTaskEntry bleExecuteRxTxTask = nullptr;
-    BleLibraryTaskEntry bleExecuteUiTask = nullptr;
-    BleAddProductEntry bleAddProduct = nullptr;
-    BleBridgeGetEntry bleBridgeDeviceGet = nullptr;
+    // The BLE bridge library, bound when the BLE link opens.
+    SdkBleLibrary* bleLibrary = nullptr;
 
     std::map<uint64_t, SdkBridgeDevice*> bleBridges;
     std::map<std::wstring, SdkBridgeDevice*> usbBridges;
@@ -89,6 +76,8 @@ struct SdkContext {
     TimingTable timing;
     uint8_t secondGenSeen = 0;
     uint8_t firstGenSeen = 0;
+
+    bool hasFlags(uint64_t bits) const { return (flags & bits) == bits; }
 };
 
 } // namespace iotSdk

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sdk/runtime/HandlableTask.h"
-#include "sdk/runtime/Task.h"
-#include "sdk/runtime/TaskCodes.h"
+#include "sdk/base/HandlableTask.h"
+#include "sdk/base/Task.h"
+#include "sdk/base/TaskCodes.h"
 
 namespace iotSdk {
 

@@ -1,6 +1,6 @@
-#include "sdk/api/SdkLogger.h"
+#include "sdk/base/SdkLogger.h"
 
-#include "sdk/api/SdkTools.h"
+#include "sdk/base/SdkBytes.h"
 
 namespace iotSdk {
 
@@ -9,7 +9,7 @@ void SdkLogger::log(std::string text) { (void)text; }
 void SdkLogger::logNumber(std::string text, uint64_t n) { log(text + std::to_string(n)); }
 
 void SdkLogger::logBytes(std::string text, size_t count, const uint8_t* bytes) {
-    log(text + SdkTools::toHex(count, bytes));
+    log(text + bytesToHex(count, bytes));
 }
 
 } // namespace iotSdk

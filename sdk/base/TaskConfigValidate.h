@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sdk/runtime/HandlableTask.h"
-#include "sdk/runtime/TaskCodes.h"
-#include "sdk/runtime/TaskConfig.h"
+#include "sdk/base/HandlableTask.h"
+#include "sdk/base/TaskCodes.h"
+#include "sdk/base/TaskConfig.h"
 
 namespace iotSdk {
 

@@ -1,7 +1,7 @@
-#include "sdk/api/SdkUIThread.h"
+#include "sdk/base/SdkUIThread.h"
 
-#include "sdk/api/SdkContext.h"
-#include "sdk/runtime/Task.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/Task.h"
 
 namespace iotSdk {
 

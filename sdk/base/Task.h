@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <list>
 
-#include "sdk/runtime/SdkClock.h"
+#include "sdk/base/SdkClock.h"
 
 namespace iotSdk {
 

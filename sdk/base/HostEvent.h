@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "sdk/base/LinkType.h"
+
 namespace iotSdk {
 
 // Messages to the host: (type, subtype, a, b, c, d).
@@ -20,9 +22,5 @@ enum class ItemChange : uint32_t {
     WriteAbandoned = 2,
     WriteConfirmed = 3,
 };
-
-// Link types of a bridge-available message.
-constexpr int64_t kLinkTypeUsb = 0;
-constexpr int64_t kLinkTypeBle = 1;
 
 } // namespace iotSdk
