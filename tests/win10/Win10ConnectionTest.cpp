@@ -27,6 +27,8 @@ constexpr uint64_t kOther = 0x0000C0FFEE00A002ULL;
 struct ConnectionTest : BleLibraryFixture {
     BridgeDevice* bridge = nullptr;
 
+    void TearDown() override { contextOf(api)->bleManager->stopScan(); }
+
     // A new world and library instance, for one case of a table.
     void freshCase() {
         world.reset();

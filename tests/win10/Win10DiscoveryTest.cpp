@@ -20,6 +20,10 @@ struct Product {
 };
 
 struct DiscoveryTest : BleLibraryFixture {
+    // A watcher left running would report the next test's advertisements to this test's
+    // host record.
+    void TearDown() override { contextOf(api)->bleManager->stopScan(); }
+
     void addProducts(void* handle, const std::vector<Product>& products) {
         for (const Product& product : products) {
             ASSERT_EQ(lib.addProduct(handle, product.id, product.name.size(), product.name.data()),
