@@ -40,6 +40,78 @@ bool parseChannel(const std::string& value, int32_t* out) {
     return true;
 }
 
+bool parseCount(const std::string& value, uint32_t limit, uint32_t* out) {
+    int64_t number = 0;
+    if (!parseNumber(value, &number) || number > limit) {
+        return false;
+    }
+    *out = static_cast<uint32_t>(number);
+    return true;
+}
+
+// One key of a [bleBridge] section; false with the reason when the key or value is wrong.
+bool parseBleBridgeKey(const std::string& key, const std::string& value,
+                       SimScenarioBleBridge* bridge, std::string* why) {
+    std::vector<uint8_t> bytes;
+    int64_t number = 0;
+    bool ok = true;
+    if (key == "name") {
+        ok = !value.empty() && value.size() <= 31;
+        *why = "a BLE bridge name has 1-31 bytes";
+        bridge->name = value;
+    } else if (key == "address") {
+        ok = parseNumber(value, &number) && number <= 0xFFFFFFFFFFFFLL;
+        *why = "address is a 48-bit number";
+        bridge->address = static_cast<uint64_t>(number);
+    } else if (key == "deviceId") {
+        ok = !value.empty();
+        *why = "deviceId is a text";
+        bridge->deviceId = value;
+    } else if (key == "identity") {
+        ok = parseBytes(value, &bytes) && bytes.size() == 4;
+        *why = "identity takes four bytes";
+        if (ok) {
+            std::copy(bytes.begin(), bytes.end(), bridge->identity.begin());
+        }
+    } else if (key == "status") {
+        ok = parseBytes(value, &bytes) && bytes.size() == 1;
+        *why = "status takes one byte";
+        if (ok) {
+            bridge->status = bytes[0];
+        }
+    } else if (key == "inReach") {
+        ok = parseFlag(value, &bridge->inReach);
+        *why = "inReach is yes or no";
+    } else if (key == "lookupFails") {
+        ok = parseFlag(value, &bridge->lookupFails);
+        *why = "lookupFails is yes or no";
+    } else if (key == "notifyCharacteristic") {
+        ok = parseFlag(value, &bridge->notifyCharacteristic);
+        *why = "notifyCharacteristic is yes or no";
+    } else if (key == "failWritesFrom") {
+        ok = parseCount(value, 1000000, &bridge->failWritesFrom);
+        *why = "failWritesFrom is the number of the first failing write (0 never)";
+    } else if (key == "writeFailure") {
+        ok = value == "status" || value == "error";
+        *why = "writeFailure is status or error";
+        bridge->writesFailByError = value == "error";
+    } else if (key == "descriptorFailure") {
+        ok = value == "none" || value == "status" || value == "error";
+        *why = "descriptorFailure is none, status or error";
+        bridge->descriptorFailure = value == "status" ? 1 : value == "error" ? 2 : 0;
+    } else if (key == "gattDelay") {
+        ok = parseCount(value, 60000, &bridge->gattDelayMs);
+        *why = "gattDelay is 0-60000 milliseconds";
+    } else if (key == "unreachableAfter") {
+        ok = parseCount(value, 60000, &bridge->unreachableMs);
+        *why = "unreachableAfter is 0-60000 milliseconds";
+    } else {
+        ok = false;
+        *why = "unknown BLE bridge key '" + key + "'";
+    }
+    return ok;
+}
+
 } // namespace
 
 int32_t SimScenario::itemByName(const std::string& name) {
@@ -57,7 +129,7 @@ int32_t SimScenario::itemByName(const std::string& name) {
 
 bool SimScenario::parse(const std::string& text, SimScenario* out, std::string* error) {
     SimScenario scenario;
-    enum class Section { Top, Bridge, Unit } section = Section::Top;
+    enum class Section { Top, Bridge, BleBridge, Unit } section = Section::Top;
     std::set<std::string> unitKeys;
 
     auto fail = [&](int line, const std::string& why) {
@@ -83,7 +155,7 @@ bool SimScenario::parse(const std::string& text, SimScenario* out, std::string* 
         if (line.empty() || line[0] == '#') {
             continue;
         }
-        if (line == "[bridge]" || line == "[unit]") {
+        if (line == "[bridge]" || line == "[bleBridge]" || line == "[unit]") {
             if (!checkUnit(lineNumber)) {
                 return false;
             }
@@ -91,6 +163,9 @@ bool SimScenario::parse(const std::string& text, SimScenario* out, std::string* 
             if (line == "[bridge]") {
                 section = Section::Bridge;
                 scenario.bridges.emplace_back();
+            } else if (line == "[bleBridge]") {
+                section = Section::BleBridge;
+                scenario.bleBridges.emplace_back();
             } else {
                 section = Section::Unit;
                 scenario.units.emplace_back();
@@ -99,11 +174,13 @@ bool SimScenario::parse(const std::string& text, SimScenario* out, std::string* 
         }
         const size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            return fail(lineNumber, "expected key = value or a [bridge] or [unit] section");
+            return fail(lineNumber,
+                        "expected key = value or a [bridge], [bleBridge] or [unit] section");
         }
         const std::string key = trimText(line.substr(0, equals));
         const std::string value = trimText(line.substr(equals + 1));
         std::vector<uint8_t> bytes;
+        std::string why;
 
         if (section == Section::Top) {
             if (key != "channel" || !parseChannel(value, &scenario.channel)) {
@@ -135,6 +212,13 @@ bool SimScenario::parse(const std::string& text, SimScenario* out, std::string* 
                 }
             } else {
                 return fail(lineNumber, "unknown bridge key '" + key + "'");
+            }
+            continue;
+        }
+
+        if (section == Section::BleBridge) {
+            if (!parseBleBridgeKey(key, value, &scenario.bleBridges.back(), &why)) {
+                return fail(lineNumber, why);
             }
             continue;
         }
@@ -214,6 +298,13 @@ bool SimScenario::parse(const std::string& text, SimScenario* out, std::string* 
     }
     if (!checkUnit(lineNumber)) {
         return false;
+    }
+    for (size_t i = 0; i < scenario.bleBridges.size(); ++i) {
+        for (size_t j = i + 1; j < scenario.bleBridges.size(); ++j) {
+            if (scenario.bleBridges[i].address == scenario.bleBridges[j].address) {
+                return fail(lineNumber, "two BLE bridges share an address");
+            }
+        }
     }
     for (size_t i = 0; i < scenario.units.size(); ++i) {
         for (size_t j = i + 1; j < scenario.units.size(); ++j) {

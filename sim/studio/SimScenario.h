@@ -17,6 +17,26 @@ struct SimScenarioBridge {
     bool attached = true;
 };
 
+// A Bluetooth LE bridge of a scenario, with the faults it shows.
+struct SimScenarioBleBridge {
+    std::string name;                  // Complete Local Name of its advertisements
+    uint64_t address = 0;              // Bluetooth address (48 bits)
+    std::string deviceId;              // device interface id; empty: the platform's usual form
+    std::array<uint8_t, 4> identity{}; // as options 48-51 read them
+    uint8_t status = 0;
+    bool inReach = true;
+    bool lookupFails = false;         // device and service lookups find nothing
+    bool notifyCharacteristic = true; // the GATT table offers the notify characteristic
+    uint32_t failWritesFrom = 0;      // the n-th GATT write (1-based) and every later fails
+    bool writesFailByError = false;   // failing writes raise an error instead of a status
+    int32_t descriptorFailure = 0;    // descriptor writes: 0 succeed, 1 fail, 2 raise an error
+    uint32_t gattDelayMs = 0;         // delay of the service and characteristic lookups
+    uint32_t unreachableMs = 200;     // how long an operation takes to fail out of reach
+
+    // The radio side's part of the entry (the name as its serial, in reach as attached).
+    SimScenarioBridge radio() const { return {name, identity, status, inReach}; }
+};
+
 // A second-generation flash unit of a scenario.
 struct SimScenarioUnit {
     std::array<uint8_t, 3> address{};
@@ -36,6 +56,7 @@ struct SimScenarioUnit {
 struct SimScenario {
     int32_t channel = 0;
     std::vector<SimScenarioBridge> bridges;
+    std::vector<SimScenarioBleBridge> bleBridges;
     std::vector<SimScenarioUnit> units;
 
     // Reads the scenario text; on failure says why (with the line) and returns false.

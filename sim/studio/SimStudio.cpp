@@ -102,9 +102,13 @@ bool SimStudio::install(const SimScenario& scenario, std::string* error) {
         }
     }
     usbBridges.clear();
+    bleBridges.clear();
     units.clear();
     for (const SimScenarioBridge& entry : scenario.bridges) {
         usbBridges.push_back(std::make_unique<SimUsbBridge>(entry, scenario.units.size()));
+    }
+    for (const SimScenarioBleBridge& entry : scenario.bleBridges) {
+        bleBridges.push_back(std::make_unique<SimBleBridge>(entry, scenario.units.size()));
     }
     for (const SimScenarioUnit& entry : scenario.units) {
         units.push_back(
@@ -115,6 +119,7 @@ bool SimStudio::install(const SimScenario& scenario, std::string* error) {
     usage = SimHidCounters();
     outputs.clear();
     inputs.clear();
+    gattRecords.clear();
     return true;
 }
 
@@ -188,6 +193,7 @@ void SimStudio::clearRecords() {
     std::lock_guard<std::mutex> lock(mutex);
     outputs.clear();
     inputs.clear();
+    gattRecords.clear();
 }
 
 SimHidCounters SimStudio::counters() const {
@@ -284,17 +290,22 @@ SimCodeTable SimStudio::codes() const {
     return table;
 }
 
+void SimStudio::logBytes(const std::string& direction, const std::string& source,
+                         const std::vector<uint8_t>& bytes) {
+    if (wireLog == nullptr) {
+        return;
+    }
+    std::fprintf(wireLog, "%s %s", direction.c_str(), source.empty() ? "-" : source.c_str());
+    for (uint8_t byte : bytes) {
+        std::fprintf(wireLog, " %02x", byte);
+    }
+    std::fputc('\n', wireLog);
+    std::fflush(wireLog);
+}
+
 void SimStudio::record(std::deque<SimWireRecord>* target, const std::string& direction,
                        SimWireRecord entry) {
-    if (wireLog != nullptr) {
-        std::fprintf(wireLog, "%s %s", direction.c_str(),
-                     entry.serial.empty() ? "-" : entry.serial.c_str());
-        for (uint8_t byte : entry.bytes) {
-            std::fprintf(wireLog, " %02x", byte);
-        }
-        std::fputc('\n', wireLog);
-        std::fflush(wireLog);
-    }
+    logBytes(direction, entry.serial, entry.bytes);
     if (target->size() >= kWireRecordLimit) {
         target->pop_front();
     }
@@ -466,6 +477,225 @@ void SimStudio::hidClose(hid_device_* device) {
     --usage.openHandles;
     ++usage.closeCalls;
     handles.erase(device);
+}
+
+SimBleBridge* SimStudio::bleBridge(uint64_t address) {
+    for (auto& bridge : bleBridges) {
+        if (bridge->address() == address) {
+            return bridge.get();
+        }
+    }
+    return nullptr;
+}
+
+const SimBleBridge* SimStudio::bleBridge(uint64_t address) const {
+    for (const auto& bridge : bleBridges) {
+        if (bridge->address() == address) {
+            return bridge.get();
+        }
+    }
+    return nullptr;
+}
+
+SimBlePeer SimStudio::peer(const SimBleBridge& bridge) const {
+    SimBlePeer found;
+    found.found = true;
+    found.address = bridge.address();
+    found.name = bridge.settings.name;
+    found.deviceId = bridge.deviceId();
+    found.notifyCharacteristic = bridge.settings.notifyCharacteristic;
+    return found;
+}
+
+bool SimStudio::setBleBridgeInReach(uint64_t address, bool inReach) {
+    std::lock_guard<std::mutex> lock(mutex);
+    SimBleBridge* bridge = bleBridge(address);
+    if (bridge == nullptr) {
+        return false;
+    }
+    bridge->settings.inReach = inReach;
+    bridge->setInReach(inReach);
+    return true;
+}
+
+bool SimStudio::setBleFailure(uint64_t address, SimBleFailure failure, int32_t value) {
+    std::lock_guard<std::mutex> lock(mutex);
+    SimBleBridge* bridge = bleBridge(address);
+    if (bridge == nullptr || value < 0) {
+        return false;
+    }
+    SimScenarioBleBridge& settings = bridge->settings;
+    switch (failure) {
+    case SimBleFailure::LookupFails:
+        settings.lookupFails = value != 0;
+        break;
+    case SimBleFailure::NoNotifyCharacteristic:
+        settings.notifyCharacteristic = value == 0;
+        break;
+    case SimBleFailure::WritesFailFrom:
+        settings.failWritesFrom = static_cast<uint32_t>(value);
+        bridge->restartWriteCount();
+        break;
+    case SimBleFailure::WritesFailByError:
+        settings.writesFailByError = value != 0;
+        break;
+    case SimBleFailure::DescriptorFailure:
+        if (value > 2) {
+            return false;
+        }
+        settings.descriptorFailure = value;
+        break;
+    case SimBleFailure::GattDelayMs:
+        settings.gattDelayMs = static_cast<uint32_t>(value);
+        break;
+    case SimBleFailure::UnreachableMs:
+        settings.unreachableMs = static_cast<uint32_t>(value);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+SimBleBridgeState SimStudio::bleBridgeState(uint64_t address) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    const SimBleBridge* bridge = bleBridge(address);
+    return bridge != nullptr ? bridge->bleState() : SimBleBridgeState();
+}
+
+std::vector<SimGattRecord> SimStudio::gattWrites() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::vector<SimGattRecord>(gattRecords.begin(), gattRecords.end());
+}
+
+std::vector<SimBlePeer> SimStudio::blePeersInReach() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<SimBlePeer> peers;
+    for (const auto& bridge : bleBridges) {
+        if (bridge->attached()) {
+            peers.push_back(peer(*bridge));
+        }
+    }
+    return peers;
+}
+
+SimBlePeer SimStudio::bleLookup(uint64_t address, uint32_t* delayMs) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    *delayMs = 0;
+    const SimBleBridge* bridge = bleBridge(address);
+    if (bridge == nullptr || bridge->settings.lookupFails) {
+        return SimBlePeer();
+    }
+    if (!bridge->attached()) {
+        *delayMs = bridge->settings.unreachableMs;
+        return SimBlePeer();
+    }
+    return peer(*bridge);
+}
+
+SimBlePeer SimStudio::bleLookupById(const std::string& deviceId, uint32_t* delayMs) const {
+    uint64_t address = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found =
+            std::find_if(bleBridges.begin(), bleBridges.end(),
+                         [&](const auto& bridge) { return bridge->deviceId() == deviceId; });
+        if (found == bleBridges.end()) {
+            *delayMs = 0;
+            return SimBlePeer();
+        }
+        address = (*found)->address();
+    }
+    return bleLookup(address, delayMs);
+}
+
+SimBlePeer SimStudio::bleGattTable(uint64_t address) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    const SimBleBridge* bridge = bleBridge(address);
+    return bridge != nullptr ? peer(*bridge) : SimBlePeer();
+}
+
+SimGattAnswer SimStudio::bleGattLookup(uint64_t address) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    SimGattAnswer answer;
+    const SimBleBridge* bridge = bleBridge(address);
+    if (bridge == nullptr) {
+        answer.outcome = SimGattOutcome::Unreachable;
+    } else if (!bridge->attached()) {
+        answer.outcome = SimGattOutcome::Unreachable;
+        answer.delayMs = bridge->settings.unreachableMs;
+    } else {
+        answer.delayMs = bridge->settings.gattDelayMs;
+    }
+    return answer;
+}
+
+void SimStudio::recordGatt(SimGattRecord entry) {
+    char source[24] = {};
+    std::snprintf(source, sizeof(source), "%012llx",
+                  static_cast<unsigned long long>(entry.address));
+    const char* direction = entry.kind == SimGattWriteKind::Descriptor ? "ble-cccd" : "ble-out";
+    logBytes(entry.delivered ? direction : std::string(direction) + "-failed", source, entry.bytes);
+    entry.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - started)
+                             .count();
+    if (gattRecords.size() >= kWireRecordLimit) {
+        gattRecords.pop_front();
+    }
+    gattRecords.push_back(std::move(entry));
+}
+
+SimGattAnswer SimStudio::bleWrite(uint64_t address, const uint8_t* data, size_t length,
+                                  bool withResponse) {
+    std::lock_guard<std::mutex> lock(mutex);
+    SimGattAnswer answer;
+    SimGattRecord entry;
+    entry.address = address;
+    entry.kind = withResponse ? SimGattWriteKind::WithResponse : SimGattWriteKind::WithoutResponse;
+    if (data != nullptr) {
+        entry.bytes.assign(data, data + length);
+    }
+    SimBleBridge* bridge = bleBridge(address);
+    if (bridge == nullptr || !bridge->attached()) {
+        answer.outcome = SimGattOutcome::Unreachable;
+        answer.delayMs = bridge != nullptr ? bridge->settings.unreachableMs : 0;
+    } else if (bridge->takeWriteFailure()) {
+        answer.outcome =
+            bridge->settings.writesFailByError ? SimGattOutcome::Error : SimGattOutcome::Failed;
+    }
+    entry.delivered = answer.outcome == SimGattOutcome::Success;
+    recordGatt(entry);
+    if (entry.delivered) {
+        answer.notifications = bridge->receiveWrite(data, length, *this);
+        for (const auto& notification : answer.notifications) {
+            logBytes("ble-in", bridge->settings.name, notification);
+        }
+    }
+    return answer;
+}
+
+SimGattAnswer SimStudio::bleWriteDescriptor(uint64_t address, uint16_t value) {
+    std::lock_guard<std::mutex> lock(mutex);
+    SimGattAnswer answer;
+    SimGattRecord entry;
+    entry.address = address;
+    entry.kind = SimGattWriteKind::Descriptor;
+    entry.bytes = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+    SimBleBridge* bridge = bleBridge(address);
+    if (bridge == nullptr || !bridge->attached()) {
+        answer.outcome = SimGattOutcome::Unreachable;
+        answer.delayMs = bridge != nullptr ? bridge->settings.unreachableMs : 0;
+    } else if (bridge->settings.descriptorFailure == 1) {
+        answer.outcome = SimGattOutcome::Failed;
+    } else if (bridge->settings.descriptorFailure == 2) {
+        answer.outcome = SimGattOutcome::Error;
+    }
+    entry.delivered = answer.outcome == SimGattOutcome::Success;
+    recordGatt(entry);
+    if (entry.delivered) {
+        bridge->setNotifying((value & 0x0001) != 0);
+    }
+    return answer;
 }
 
 } // namespace iotSdk::sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/studio/SimBleBridge.h"
 #include "sim/studio/SimBridge.h"
 #include "sim/studio/SimCodeTable.h"
 #include "sim/studio/SimFlashUnit.h"
@@ -54,6 +56,48 @@ struct SimHidCounters {
     bool initialised = false;
 };
 
+// Faults of one BLE bridge, changed at run time (the scenario's keys of the same meaning).
+enum class SimBleFailure : int32_t {
+    LookupFails = 0,            // 1: device and service lookups find nothing
+    NoNotifyCharacteristic = 1, // 1: the GATT table lacks the notify characteristic
+    WritesFailFrom = 2,         // n: the n-th GATT write from now and every later one fail
+    WritesFailByError = 3,      // 1: a failing write raises an error instead of a status
+    DescriptorFailure = 4,      // 0 descriptor writes succeed, 1 fail, 2 raise an error
+    GattDelayMs = 5,            // delay of the service and characteristic lookups
+    UnreachableMs = 6,          // time an operation takes to fail out of reach
+};
+constexpr int32_t kSimBleFailureCount = 7;
+
+// A BLE bridge as the simulated platform layer sees it.
+struct SimBlePeer {
+    bool found = false;
+    uint64_t address = 0;
+    std::string name;
+    std::string deviceId;
+    bool notifyCharacteristic = true;
+};
+
+// How a simulated GATT operation ends, after how long, and the notifications it causes.
+enum class SimGattOutcome : int32_t { Success, Failed, Error, Unreachable };
+struct SimGattAnswer {
+    SimGattOutcome outcome = SimGattOutcome::Success;
+    uint32_t delayMs = 0;
+    std::vector<std::vector<uint8_t>> notifications;
+};
+
+enum class SimGattWriteKind : int32_t { WithoutResponse = 0, WithResponse = 1, Descriptor = 2 };
+
+// One GATT write as the platform layer took it: a value write of the write characteristic, or
+// a CCCD write, whose bytes are the descriptor's two value bytes (01 00 Notify, 00 00 None).
+// delivered is false when the write failed and did not reach the bridge.
+struct SimGattRecord {
+    uint64_t address = 0;
+    SimGattWriteKind kind = SimGattWriteKind::WithoutResponse;
+    std::vector<uint8_t> bytes;
+    bool delivered = true;
+    int64_t microseconds = 0; // since the studio started
+};
+
 // What a flash unit holds, for tests to inspect.
 struct SimUnitState {
     bool found = false;
@@ -72,6 +116,8 @@ struct SimUnitState {
 // thin mapping of one platform interface onto the studio) reaches the same bridges and units.
 // A bridge is a SimBridge (radio side, shared) of one link (its subclass): every bridge relays
 // to the studio's one medium, whatever link brings the host's frames.
+// BLE bridges (SimBleBridge) are reached through the simulated Bluetooth LE platform layer,
+// which calls the ble* entry points; their radio side is the same medium's.
 // Every operation is thread-safe. It starts with the scenario file named by KV_STUDIO_SCENARIO,
 // or the default studio, and the code table named by KV_STUDIO_CODES, or the shared one built
 // in; KV_STUDIO_LOG names a file that receives every report on the wire as a line of
@@ -97,6 +143,13 @@ public:
     SimHidCounters counters() const;
     SimBridgeState bridgeState(const std::string& serial) const;
 
+    // BLE bridges by Bluetooth address: out of reach a bridge neither advertises nor is found,
+    // its GATT operations fail after its unreachable delay and its CCCD falls back to off.
+    bool setBleBridgeInReach(uint64_t address, bool inReach);
+    bool setBleFailure(uint64_t address, SimBleFailure failure, int32_t value);
+    SimBleBridgeState bleBridgeState(uint64_t address) const;
+    std::vector<SimGattRecord> gattWrites() const;
+
     // Flash units by address (first address byte highest).
     SimUnitState unitState(uint32_t address) const;
     std::vector<uint8_t> unitValue(uint32_t address, int32_t item) const;
@@ -118,6 +171,18 @@ public:
     int hidSerialNumber(hid_device_* device, wchar_t* buffer, size_t maxLength);
     void hidClose(hid_device_* device);
 
+    // The Bluetooth LE platform layer's entry points. A lookup gives the bridge, or none, and
+    // the time its answer takes (out of reach: the unreachable delay).
+    std::vector<SimBlePeer> blePeersInReach() const;
+    SimBlePeer bleLookup(uint64_t address, uint32_t* delayMs) const;
+    SimBlePeer bleLookupById(const std::string& deviceId, uint32_t* delayMs) const;
+    // The bridge's GATT table (also out of reach: it is the platform's copy).
+    SimBlePeer bleGattTable(uint64_t address) const;
+    // A service or characteristic lookup on the device.
+    SimGattAnswer bleGattLookup(uint64_t address) const;
+    SimGattAnswer bleWrite(uint64_t address, const uint8_t* data, size_t length, bool withResponse);
+    SimGattAnswer bleWriteDescriptor(uint64_t address, uint16_t value);
+
 private:
     struct Handle {
         SimUsbBridge* bridge = nullptr;
@@ -130,8 +195,14 @@ private:
     Handle* handle(hid_device_* device);
     SimFlashUnit* unit(uint32_t address);
     const SimFlashUnit* unit(uint32_t address) const;
+    SimBleBridge* bleBridge(uint64_t address);
+    const SimBleBridge* bleBridge(uint64_t address) const;
+    SimBlePeer peer(const SimBleBridge& bridge) const;
     void record(std::deque<SimWireRecord>* target, const std::string& direction,
                 SimWireRecord entry);
+    void recordGatt(SimGattRecord entry);
+    void logBytes(const std::string& direction, const std::string& source,
+                  const std::vector<uint8_t>& bytes);
 
     std::vector<std::vector<uint8_t>> transmit(uint8_t channel, const uint8_t* payload,
                                                size_t length) override;
@@ -141,6 +212,7 @@ private:
     SimCodeTable table;
     SimScenario startup;
     std::vector<std::unique_ptr<SimUsbBridge>> usbBridges;
+    std::vector<std::unique_ptr<SimBleBridge>> bleBridges;
     std::vector<std::unique_ptr<SimFlashUnit>> units;
     std::map<hid_device_*, Handle> handles;
     std::vector<std::unique_ptr<hid_device_>> handleStore; // handles stay allocated once made
@@ -148,6 +220,8 @@ private:
     SimHidCounters usage;
     std::deque<SimWireRecord> outputs;
     std::deque<SimWireRecord> inputs;
+    std::deque<SimGattRecord> gattRecords;
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::FILE* wireLog = nullptr;
 };
 

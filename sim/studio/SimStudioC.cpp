@@ -5,6 +5,7 @@
 
 #include "sim/studio/SimStudio.h"
 
+using iotSdk::sim::SimBleFailure;
 using iotSdk::sim::SimFailure;
 using iotSdk::sim::SimStudio;
 
@@ -79,6 +80,51 @@ int kvSim_setUnitSilent(uint32_t address, int silent) {
 
 int kvSim_setUnitRefuses(uint32_t address, int item, int refuse) {
     return SimStudio::instance().setUnitRefuses(address, item, refuse != 0) ? 0 : -1;
+}
+
+int kvSim_setBleBridgeInReach(uint64_t address, int inReach) {
+    return SimStudio::instance().setBleBridgeInReach(address, inReach != 0) ? 0 : -1;
+}
+
+int kvSim_setBleFailure(uint64_t address, int kind, int value) {
+    if (kind < 0 || kind >= iotSdk::sim::kSimBleFailureCount) {
+        return -1;
+    }
+    return SimStudio::instance().setBleFailure(address, static_cast<SimBleFailure>(kind), value)
+               ? 0
+               : -1;
+}
+
+int kvSim_gattWriteCount(void) {
+    return static_cast<int>(SimStudio::instance().gattWrites().size());
+}
+
+int kvSim_gattWrite(int index, uint64_t* address, int* kind, int* delivered, int64_t* microseconds,
+                    uint8_t* out, size_t capacity) {
+    const auto writes = SimStudio::instance().gattWrites();
+    if (index < 0 || static_cast<size_t>(index) >= writes.size()) {
+        return -1;
+    }
+    const iotSdk::sim::SimGattRecord& write = writes[static_cast<size_t>(index)];
+    if ((out == nullptr && !write.bytes.empty()) || capacity < write.bytes.size()) {
+        return -1;
+    }
+    if (!write.bytes.empty()) {
+        std::memcpy(out, write.bytes.data(), write.bytes.size());
+    }
+    if (address != nullptr) {
+        *address = write.address;
+    }
+    if (kind != nullptr) {
+        *kind = static_cast<int>(write.kind);
+    }
+    if (delivered != nullptr) {
+        *delivered = write.delivered ? 1 : 0;
+    }
+    if (microseconds != nullptr) {
+        *microseconds = write.microseconds;
+    }
+    return static_cast<int>(write.bytes.size());
 }
 
 } // extern "C"

@@ -24,6 +24,7 @@ int kvSim_setBridgeAttached(const char* serial, int attached);
 /* Output reports written so far (failed writes included); copies one report, returns its size. */
 int kvSim_outputReportCount(void);
 int kvSim_outputReport(int index, uint8_t* out, size_t capacity);
+/* Forgets the output reports and the GATT writes. */
 void kvSim_clearRecords(void);
 
 /* A unit's value of item 0-14 in the host's layout: copies it, returns its size. */
@@ -32,6 +33,25 @@ int kvSim_setUnitValue(uint32_t address, int item, const uint8_t* bytes, size_t 
 int kvSim_unitFlashes(uint32_t address);
 int kvSim_setUnitSilent(uint32_t address, int silent);
 int kvSim_setUnitRefuses(uint32_t address, int item, int refuse);
+
+/* BLE bridges, by Bluetooth address. Out of reach a bridge neither advertises nor is found, its
+   GATT operations fail after its unreachable delay and its CCCD falls back to off. */
+int kvSim_setBleBridgeInReach(uint64_t address, int inReach);
+/* kind: 0 lookups find no device (value 1) or do (0); 1 the GATT table lacks the notify
+   characteristic (1) or has it (0); 2 the value-th GATT write from now on and every later one
+   fail (0 never); 3 failing writes raise an error (1) or complete with a failure status (0);
+   4 descriptor writes succeed (0), fail (1) or raise an error (2); 5 delay in ms of the service
+   and characteristic lookups; 6 time in ms an operation takes to fail out of reach. */
+int kvSim_setBleFailure(uint64_t address, int kind, int value);
+
+/* GATT writes so far, oldest first, failed ones included. kvSim_gattWrite copies the bytes of one
+   and returns their count; each pointer that is not null receives the bridge's address, the kind
+   (0 value write without response, 1 with response, 2 CCCD write, whose two bytes are the
+   descriptor's value, 01 00 Notify and 00 00 None), whether it reached the bridge and its time in
+   microseconds since the studio started. */
+int kvSim_gattWriteCount(void);
+int kvSim_gattWrite(int index, uint64_t* address, int* kind, int* delivered, int64_t* microseconds,
+                    uint8_t* out, size_t capacity);
 
 #ifdef __cplusplus
 }

@@ -64,4 +64,51 @@ JNIEXPORT jboolean JNICALL Java_com_korvane_software_tests_SimStudio_setUnitRefu
                : JNI_FALSE;
 }
 
+JNIEXPORT jboolean JNICALL Java_com_korvane_software_tests_SimStudio_setBleBridgeInReach(
+    JNIEnv*, jclass, jlong address, jboolean inReach) {
+    return kvSim_setBleBridgeInReach(static_cast<uint64_t>(address), inReach ? 1 : 0) == 0
+               ? JNI_TRUE
+               : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_korvane_software_tests_SimStudio_setBleFailure(JNIEnv*, jclass,
+                                                                                   jlong address,
+                                                                                   jint kind,
+                                                                                   jint value) {
+    return kvSim_setBleFailure(static_cast<uint64_t>(address), kind, value) == 0 ? JNI_TRUE
+                                                                                 : JNI_FALSE;
+}
+
+JNIEXPORT jint JNICALL Java_com_korvane_software_tests_SimStudio_gattWriteCount(JNIEnv*, jclass) {
+    return kvSim_gattWriteCount();
+}
+
+JNIEXPORT jbyteArray JNICALL Java_com_korvane_software_tests_SimStudio_gattWrite(JNIEnv* env,
+                                                                                 jclass,
+                                                                                 jint index) {
+    std::vector<uint8_t> bytes(512);
+    const int size =
+        kvSim_gattWrite(index, nullptr, nullptr, nullptr, nullptr, bytes.data(), bytes.size());
+    return toJava(env, bytes.data(), size);
+}
+
+JNIEXPORT jint JNICALL Java_com_korvane_software_tests_SimStudio_gattWriteKind(JNIEnv*, jclass,
+                                                                               jint index) {
+    std::vector<uint8_t> bytes(512);
+    int kind = -1;
+    return kvSim_gattWrite(index, nullptr, &kind, nullptr, nullptr, bytes.data(), bytes.size()) >= 0
+               ? kind
+               : -1;
+}
+
+JNIEXPORT jlong JNICALL Java_com_korvane_software_tests_SimStudio_gattWriteAddress(JNIEnv*, jclass,
+                                                                                   jint index) {
+    std::vector<uint8_t> bytes(512);
+    uint64_t address = 0;
+    return kvSim_gattWrite(index, &address, nullptr, nullptr, nullptr, bytes.data(),
+                           bytes.size()) >= 0
+               ? static_cast<jlong>(address)
+               : -1;
+}
+
 } // extern "C"

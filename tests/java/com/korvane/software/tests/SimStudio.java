@@ -26,4 +26,27 @@ final class SimStudio {
     static native byte[] unitValue(int address, int item);
 
     static native boolean setUnitRefuses(int address, int item, boolean refuse);
+
+    /** Brings a BLE bridge (by Bluetooth address) into or out of reach; false when unknown. */
+    static native boolean setBleBridgeInReach(long address, boolean inReach);
+
+    /**
+     * Sets a fault of a BLE bridge: kind 0 lookups find no device, 1 no notify characteristic,
+     * 2 writes fail from the value-th on (0 never), 3 failing writes raise an error, 4 descriptor
+     * writes (0 succeed, 1 fail, 2 raise an error), 5 GATT lookup delay in ms, 6 time in ms an
+     * operation takes to fail out of reach.
+     */
+    static native boolean setBleFailure(long address, int kind, int value);
+
+    /** GATT writes so far, failed ones included (cleared by clearRecords). */
+    static native int gattWriteCount();
+
+    /** The bytes of a GATT write (a CCCD write: its two value bytes); null past the end. */
+    static native byte[] gattWrite(int index);
+
+    /** 0 value write without response, 1 with response, 2 CCCD write; -1 past the end. */
+    static native int gattWriteKind(int index);
+
+    /** The Bluetooth address of the bridge written to; -1 past the end. */
+    static native long gattWriteAddress(int index);
 }
