@@ -39,9 +39,9 @@ void BleDelegateWindows10::start() {
     scanning = 1;
     // The handlers hold the delegate weakly: an event that arrives while it goes does nothing.
     std::weak_ptr<BleDelegateWindows10> self = weak_from_this();
-    receivedToken = watcher->addReceived(
-        [self](ble::BluetoothLEAdvertisementWatcher& sender,
-               const ble::BluetoothLEAdvertisementReceivedEventArgs& args) {
+    receivedToken =
+        watcher->addReceived([self](ble::BluetoothLEAdvertisementWatcher& sender,
+                                    const ble::BluetoothLEAdvertisementReceivedEventArgs& args) {
             if (auto delegate = self.lock()) {
                 delegate->onAdvertisementReceived(sender, args);
             }

@@ -72,10 +72,9 @@ struct ConnectionTest : BleLibraryFixture {
 
     int notifyWrites(GattClientCharacteristicConfigurationDescriptorValue value) {
         const auto writes = world.descriptorWrites();
-        return static_cast<int>(std::count_if(writes.begin(), writes.end(),
-                                              [&](const DescriptorWrite& w) {
-                                                  return w.value == value;
-                                              }));
+        return static_cast<int>(
+            std::count_if(writes.begin(), writes.end(),
+                          [&](const DescriptorWrite& w) { return w.value == value; }));
     }
 
     // Whether the bridge holds a write characteristic: a raw write reaches the platform then.
@@ -282,8 +281,7 @@ TEST_F(ConnectionTest, ALateCompletionOfASupersededDiscoveryChangesNothing) {
         {"characteristics, disconnect", GattStep::Characteristics, Superseder::Disconnect},
         {"notify descriptor, disconnect", GattStep::EnableNotify, Superseder::Disconnect},
         {"services, restart", GattStep::Services, Superseder::RestartScan},
-        {"characteristics, another bridge", GattStep::Characteristics,
-         Superseder::ConnectAnother},
+        {"characteristics, another bridge", GattStep::Characteristics, Superseder::ConnectAnother},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
