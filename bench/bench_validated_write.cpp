@@ -300,7 +300,7 @@ struct Studio {
             return false;
         }
         {
-            std::lock_guard<std::recursive_mutex> turn(context->rxTxThread->turnLock());
+            std::lock_guard<iotSdk::TurnLock> turn(context->rxTxThread->turnLock());
             const auto& units = context->rxTxThread->unitsByAddress;
             auto found = units.find(kTargetKey);
             if (found == units.end()) {
@@ -323,7 +323,7 @@ struct Studio {
         // Only the write on the line, with the shortest waits the timing table allows.
         kvIotSdk_set(sdk, iotSdk::ModuleOption::SdkSweepPaused, 1);
         {
-            std::lock_guard<std::recursive_mutex> turn(context->rxTxThread->turnLock());
+            std::lock_guard<iotSdk::TurnLock> turn(context->rxTxThread->turnLock());
             iotSdk::TimingTable& timing = context->timing;
             timing.receiveHoldScale = 0;
             timing.sendHoldScale = 0;
@@ -382,7 +382,7 @@ struct Studio {
         double cpuBefore = 0;
         int32_t status = 0;
         {
-            std::lock_guard<std::recursive_mutex> turn(context->rxTxThread->turnLock());
+            std::lock_guard<iotSdk::TurnLock> turn(context->rxTxThread->turnLock());
             const Clock::time_point locked = Clock::now();
             Sample costs;
             costs.channelSleep = timedSleep(kChannelSettleMs);

@@ -8,7 +8,7 @@ build="${1:-${KV_BUILD_DIR:-$root/build}}"
 shift || true
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF >/dev/null
 fi
 cmake --build "$build" --target KorvaneSoftwareSdk KorvaneSoftwareBleWin10 kv_sim_hidapi \
   kv_sim_bleplatform korvane_demo >/dev/null

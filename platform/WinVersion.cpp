@@ -3,18 +3,33 @@
 #if !defined(_WIN32)
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace iotSdk::win {
 
 namespace {
 
-// Major, minor and service pack major in one word, so a reader never sees half an update.
-std::atomic<uint64_t> simulatedVersion{(uint64_t{10} << 32)};
-
 uint64_t pack(DWORD major, DWORD minor, WORD servicePackMajor) {
     return (uint64_t{major & 0xFFFFu} << 32) | (uint64_t{minor & 0xFFFFu} << 16) |
            servicePackMajor;
 }
+
+// 10.0, or the version that KV_SIM_WINDOWS_VERSION names as "major.minor" (a process that
+// the tests start cannot call setSimulatedWindowsVersion).
+uint64_t initialVersion() {
+    const char* text = std::getenv("KV_SIM_WINDOWS_VERSION");
+    unsigned major = 0;
+    unsigned minor = 0;
+    char rest = 0;
+    if (text != nullptr && std::sscanf(text, "%u.%u%c", &major, &minor, &rest) == 2) {
+        return pack(major, minor, 0);
+    }
+    return pack(10, 0, 0);
+}
+
+// Major, minor and service pack major in one word, so a reader never sees half an update.
+std::atomic<uint64_t> simulatedVersion{initialVersion()};
 
 int typeIndex(DWORD typeBit) {
     int index = 0;

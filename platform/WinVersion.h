@@ -2,7 +2,8 @@
 
 // The Windows version test: VerifyVersionInfoW with a condition mask from VerSetConditionMask.
 // On Windows these are the system's own calls. Elsewhere the answer comes from a simulated
-// version, Windows 10.0 unless a test sets another one.
+// version, Windows 10.0 unless a test sets another one (setSimulatedWindowsVersion, or for a
+// whole process the environment variable KV_SIM_WINDOWS_VERSION, "6.3" for Windows 8.1).
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing (needs root or sudo).
+#   scripts/setup.sh [demo]     with demo: only those the demo needs
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libhidapi-dev
-          libgtest-dev libgmock-dev libbenchmark-dev openjdk-17-jdk-headless)
+demo_packages=(cmake ninja-build g++ pkg-config libhidapi-dev openjdk-17-jdk-headless)
+packages=("${demo_packages[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev
+          libbenchmark-dev)
+if [ "${1:-}" = demo ]; then
+  packages=("${demo_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 shift || true
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
+# Everything, also in a build directory that the demo's command configured without the tests.
+cmake -S "$root" -B "$build" -G Ninja -DKV_BUILD_JAVA=ON -DKV_BUILD_SIM=ON -DKV_BUILD_DEMO=ON \
+  -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" ${KV_CTEST_ARGS:-}

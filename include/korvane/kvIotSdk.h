@@ -1,14 +1,36 @@
-/* C interface of the KorvaneSoftwareSdk core library.
+/* C interface of the KorvaneSoftwareSdk core library (libKorvaneSoftwareSdk).
  *
  * Handles are 64-bit values: the SDK handle returned by kvIotSdk_factoryApi, unit handles and
- * bridge handles received in host messages. Every export runs on the calling thread and never
- * throws; results are status codes (0 success, 2 size differs, 3 null or unknown handle,
- * 4 unsupported type/index, 6 item not supported by the unit, 8 no value reported yet). */
+ * bridge handles. Every number the interface takes or gives has a name in kvIotSdkCodes.h
+ * (included below): results KV_STATUS_*, task types and subtypes, host messages, options,
+ * items and their sizes, unit attributes and product kinds.
+ *
+ * Threads: every export runs on the thread that calls it and may be called from any thread;
+ * none waits on a lock of its own (the queue pushes hold a queue's lock for the push alone).
+ * The only thread the SDK creates is its worker, started by the start task. No export throws:
+ * results are status codes or nothing. Unknown handles are refused like null ones.
+ *
+ * Ownership: the SDK never keeps a pointer the host passes; it copies the bytes before the
+ * call returns. The SDK handle is the host's until kvIotSdk_freeApi; unit and bridge handles
+ * belong to their SDK instance and stay valid as long as it lives.
+ *
+ * What a C host can and cannot do. An instance made by kvIotSdk_factoryApi has no channel to
+ * its host: the SDK's messages (initialised, bridge available, unit found, item changed) are
+ * dropped, so a C host never learns a bridge or unit handle. It can create and release an
+ * instance, set and read the options, add products, start the SDK, connect the USB bridge and
+ * queue tasks; it cannot select a bridge, and so it finds no units and has none to read,
+ * write or trigger. Driving bridges and units needs the Java binding (class
+ * com.korvane.software.KorvaneSdk), whose instance receives every message. The C interface
+ * also serves the BLE bridge libraries: the core library hands seven of these exports to the
+ * bridge library it loads, which calls kvIotSdk_decode, kvIotSdk_enqueueRxTxTask and
+ * kvIotSdk_executeRxTxTask as its callbacks. */
 #ifndef KORVANE_KVIOTSDK_H
 #define KORVANE_KVIOTSDK_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "korvane/kvIotSdkCodes.h"
 
 #if defined(_WIN32)
 #  define KV_IOT_SDK_EXPORT __declspec(dllexport)
@@ -20,28 +42,116 @@
 extern "C" {
 #endif
 
+/* ---- Instance ---------------------------------------------------------------------------- */
+
+/* Creates an SDK instance and returns its SDK handle (0 when it cannot be made). The two host
+ * values are kept and not used. No thread runs yet; next, set options 0-30, add the products
+ * and execute the start task. Any thread; the handle is the caller's to release. */
 KV_IOT_SDK_EXPORT uint64_t kvIotSdk_factoryApi(uint64_t hostValue1, uint64_t hostValue2);
+
+/* Stops the worker thread and releases the instance with its units and bridges; every handle
+ * of the instance is invalid afterwards. A null or unknown handle: nothing. Call it once, from
+ * a host thread, when no other thread uses the instance. */
 KV_IOT_SDK_EXPORT void kvIotSdk_freeApi(uint64_t handle);
+
+/* Stores a piece of the record of product productId (created zeroed on first use):
+ *   KV_PRODUCT_DESCRIPTOR   up to KV_PRODUCT_DESCRIPTOR_SIZE bytes from byte 0
+ *   KV_PRODUCT_HOST_BYTES_A up to KV_PRODUCT_HOST_BYTES_A_SIZE bytes
+ *   KV_PRODUCT_COMMANDS     appends the length command codes to the list of firmware version
+ *                           key (major * 256 + minor); the only kind that reads key
+ *   KV_PRODUCT_DEFAULT_NAME up to KV_PRODUCT_DEFAULT_NAME_SIZE bytes
+ *   KV_PRODUCT_HOST_BYTES_B up to KV_PRODUCT_HOST_BYTES_B_SIZE bytes
+ * A longer value is cut, a shorter one leaves the rest of the field as it was. Add every
+ * product before the start task. A null handle, another kind or null data with a nonzero
+ * length: nothing. data is read during the call only. */
 KV_IOT_SDK_EXPORT void kvIotSdk_addProduct(uint64_t handle, uint32_t productId, uint32_t kind,
                                            uint32_t length, const void* data, uint32_t key);
+
+/* ---- Options and attributes -------------------------------------------------------------- */
+
+/* On the SDK handle: sets option index (KV_OPTION_*). On a unit handle: sets attribute index
+ * (KV_ATTR_*). An index outside the table or a null handle: nothing. Any thread. */
 KV_IOT_SDK_EXPORT void kvIotSdk_set(uint64_t handle, uint64_t index, uint8_t value);
+
+/* On the SDK handle: option index (KV_OPTION_*); on a unit handle: attribute index (KV_ATTR_*,
+ * e.g. KV_ATTR_LINK_QUALITY). 0 for an index outside the table or a null handle. Any thread. */
 KV_IOT_SDK_EXPORT uint8_t kvIotSdk_get(uint64_t handle, uint64_t index);
+
+/* ---- Items ------------------------------------------------------------------------------- */
+
+/* Requests a new value of item (KV_ITEM_*, 0-14) of a unit and queues its write: the worker
+ * writes it, reads it back and resends until the unit reports it or KV_OPTION_SDK_MAX_RETRIES
+ * resends have passed. The length bytes are copied; the item's size is KV_ITEMSIZE_* and a
+ * shorter value is zero-filled, a longer one cut. Results: KV_STATUS_OK; KV_STATUS_SIZE_DIFFERS
+ * when length is not the item's size (the value is still stored and written);
+ * KV_STATUS_NULL_HANDLE; KV_STATUS_UNSUPPORTED for an item that takes no writes (outside 0-14,
+ * or the flash count); KV_STATUS_ITEM_NOT_SUPPORTED when the unit does not support it; nothing
+ * is written for these last three. Any thread, one sending thread per unit at a time. */
 KV_IOT_SDK_EXPORT int32_t kvIotSdk_send(uint64_t unit, uint64_t item, uint64_t length,
                                         const uint8_t* data);
+
+/* Copies item (KV_ITEM_*, 0-14) of a unit into out: the requested value while a write of it
+ * is outstanding, else the value the unit reported. The smaller of length and the item's size
+ * is copied in any case. Results: KV_STATUS_OK; KV_STATUS_SIZE_DIFFERS when length is not the
+ * item's size; KV_STATUS_NO_VALUE_REPORTED when the unit never reported it (out holds zeros);
+ * KV_STATUS_NULL_HANDLE; KV_STATUS_UNSUPPORTED for an item outside 0-14. Any thread. */
 KV_IOT_SDK_EXPORT int32_t kvIotSdk_read(uint64_t unit, uint64_t item, uint64_t length,
                                         uint8_t* out);
+
+/* Fires flash units, ahead of every other queued task. a = KV_TRIGGER_GROUP_1 to _4 fires that
+ * group, any other nonzero value (KV_TRIGGER_ALL_GROUPS) all groups, with the SDK handle or a
+ * unit handle; a = KV_TRIGGER_UNIT fires the unit given as handle alone. b is passed on and
+ * not used. A null handle, or KV_TRIGGER_UNIT with a handle that is not a unit: nothing. Any
+ * thread. */
 KV_IOT_SDK_EXPORT void kvIotSdk_trigger(uint64_t handle, int32_t a, int32_t b);
+
+/* ---- Tasks ------------------------------------------------------------------------------- *
+ * A task is (type KV_TASKTYPE_*, subtype, a, b, c, d). What a host sends:
+ *   (KV_TASKTYPE_INIT, KV_INITSTEP_START) through kvIotSdk_executeCoreTask: builds the code map
+ *       from options 0-22, opens the USB and BLE transports on the calling thread, starts the
+ *       worker thread, which then posts the initialised message;
+ *   (KV_TASKTYPE_INIT, KV_INITSTEP_CONNECT_USB_BRIDGE) through kvIotSdk_enqueueRxTxTask: opens
+ *       the USB bridge, posted as bridge available;
+ *   (KV_TASKTYPE_SCAN, KV_SCANSTEP_SELECT_BRIDGE, c = bridge handle) through
+ *       kvIotSdk_enqueueRxTxTask: selects and sets up the bridge, posted as scanning, then
+ *       every unit that answers as unit found;
+ *   (KV_TASKTYPE_STATUS, KV_STATUSKIND_POLL_STATUS) through kvIotSdk_executeCoreTask: polls the
+ *       selected bridge's status into KV_OPTION_SDK_BRIDGE_STATUS.
+ * A task the SDK builds from these values is its own; the host keeps nothing. */
+
+/* Received bytes from a BLE bridge library (a callback): copies them and queues them for the
+ * answer parser on the worker thread. Returns 0, a null handle included. Any thread. */
 KV_IOT_SDK_EXPORT int32_t kvIotSdk_decode(uint64_t handle, size_t length, const uint8_t* bytes);
+
+/* Does nothing; returns 0 (a callback slot of the BLE bridge libraries). */
 KV_IOT_SDK_EXPORT int32_t kvIotSdk_enqueueCoreTask(uint64_t handle, int32_t type, int32_t subtype,
                                                    int64_t a, int64_t b, int64_t c, int64_t d);
+
+/* Queues a task of type KV_TASKTYPE_INIT, _INSERT, _SCAN, _STATUS or _TRIGGER on the worker's
+ * command queue; any other type and a null handle queue nothing. Returns 0. Any thread; also
+ * the BLE bridge libraries' task callback. */
 KV_IOT_SDK_EXPORT int32_t kvIotSdk_enqueueRxTxTask(uint64_t handle, int32_t type, int32_t subtype,
                                                    int64_t a, int64_t b, int64_t c, int64_t d);
+
+/* Does nothing; returns 0 (a callback slot of the BLE bridge libraries). */
 KV_IOT_SDK_EXPORT int32_t kvIotSdk_enqueueUiTask(uint64_t handle, int32_t type, int32_t subtype,
                                                  int64_t a, int64_t b, int64_t c, int64_t d);
+
+/* Runs a task through the core handler on the calling thread: the start task and the status
+ * poll take effect (see above), every other task is dropped. Results: KV_STATUS_OK;
+ * KV_STATUS_NULL_HANDLE; KV_STATUS_UNSUPPORTED for a type other than KV_TASKTYPE_INIT, _INSERT,
+ * _SCAN, _STATUS and _TRIGGER. The start task returns once the transports are open. */
 KV_IOT_SDK_EXPORT int32_t kvIotSdk_executeCoreTask(uint64_t handle, int32_t type, int32_t subtype,
                                                    int64_t a, int64_t b, int64_t c, int64_t d);
+
+/* Runs a task through the worker's task handler at once on the calling thread, between two
+ * turns of the worker. Results: KV_STATUS_OK; KV_STATUS_NULL_HANDLE; KV_STATUS_UNSUPPORTED for a
+ * type other than KV_TASKTYPE_INIT, _INSERT, _SCAN and _STATUS. Meant for the BLE bridge
+ * libraries, which call it from inside a call the worker made into them. */
 KV_IOT_SDK_EXPORT int32_t kvIotSdk_executeRxTxTask(uint64_t handle, int32_t type, int32_t subtype,
                                                    int64_t a, int64_t b, int64_t c, int64_t d);
+
+/* Does nothing; returns 0 (a callback slot of the BLE bridge libraries). */
 KV_IOT_SDK_EXPORT int32_t kvIotSdk_executeUiTask(uint64_t handle, int32_t type, int32_t subtype,
                                                  int64_t a, int64_t b, int64_t c, int64_t d);
 

@@ -8,6 +8,7 @@
 #include "sdk/api/SdkExportGuard.h"
 #include "sdk/api/SdkFactory.h"
 #include "sdk/api/SdkHostCalls.h"
+#include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/TaskConfigReceive.h"
@@ -21,12 +22,12 @@ using namespace iotSdk;
 namespace host = iotSdk::SdkHostCalls;
 
 namespace {
-// C product kinds: 0-3 as the Java binding's, 4 is the Java binding's 6 (no name kinds).
+// C product kinds: 0-3 as the Java binding's, then the four host bytes (no name kinds).
 int32_t productKindOfC(uint32_t kind) {
-    if (kind <= 3) {
+    if (kind <= static_cast<uint32_t>(ProductKind::DefaultName)) {
         return static_cast<int32_t>(kind);
     }
-    return kind == 4 ? 6 : -1;
+    return kind == static_cast<uint32_t>(ProductKind::HostBytesBOfC) ? ProductKind::HostBytesB : -1;
 }
 } // namespace
 
@@ -188,7 +189,7 @@ int32_t kvIotSdk_executeRxTxTask(uint64_t handle, int32_t type, int32_t subtype,
             return StatusUnsupported;
         }
         // Runs beside the worker loop: hold its turn lock so the two never interleave.
-        std::lock_guard<std::recursive_mutex> turn(context->rxTxThread->turnLock());
+        std::lock_guard<TurnLock> turn(context->rxTxThread->turnLock());
         host::dispatch(context->rxTxTaskHandler, task);
         return StatusOk;
     });

@@ -179,7 +179,7 @@ jint executeOn(Visitor which, jlong handle, jint type, jint subtype, jlong a, jl
         }
         if (which == Visitor::RxTx) {
             // Runs beside the worker loop: hold its turn lock so the two never interleave.
-            std::lock_guard<std::recursive_mutex> turn(context->rxTxThread->turnLock());
+            std::lock_guard<TurnLock> turn(context->rxTxThread->turnLock());
             host::dispatch(visitor, task);
         } else {
             host::dispatch(visitor, task);

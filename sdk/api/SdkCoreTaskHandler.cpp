@@ -23,7 +23,7 @@ void SdkCoreTaskHandler::handleInit(Task* task) {
     SdkRxTxThread* worker = context->rxTxThread;
     {
         // A repeated start runs while the worker may be in a turn: keep them apart.
-        std::lock_guard<std::recursive_mutex> turn(worker->turnLock());
+        std::lock_guard<TurnLock> turn(worker->turnLock());
         context->module->init();
     }
     worker->pushCommand(task);

@@ -6,6 +6,7 @@
 #include "sdk/base/SdkFStop.h"
 #include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/model/SdkFlashUnit.h"
+#include "sdk/model/SdkFlashUnitFirstGeneration.h"
 #include "sdk/model/SdkFlashUnitSecondGeneration.h"
 
 namespace iotSdk {
@@ -22,9 +23,12 @@ SdkFlashUnit* SdkTools::createFlashUnit(uint8_t address0, uint8_t address1, uint
                                         uint8_t productId, uint8_t firmwareMajor,
                                         uint8_t firmwareMinor, uint8_t radioKind) {
     SdkFlashUnit* unit = nullptr;
-    if (radioKind == 0) {
+    if (radioKind == RadioKind::SecondGeneration) {
         unit = new SdkFlashUnitSecondGeneration(context, address0, address1, address2, productId,
                                                 firmwareMajor, firmwareMinor, radioKind);
+    } else if (radioKind == RadioKind::FirstGeneration) {
+        unit = new SdkFlashUnitFirstGeneration(context, address0, address1, address2, productId,
+                                               firmwareMajor, firmwareMinor, radioKind);
     } else {
         unit = new SdkFlashUnit(context, address0, address1, address2, productId, firmwareMajor,
                                 firmwareMinor, radioKind);

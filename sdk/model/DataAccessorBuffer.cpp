@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sdk/base/SdkMessageHold.h"
+
 namespace iotSdk {
 
 namespace {
@@ -82,6 +84,9 @@ int32_t DataAccessorBuffer::store(uint64_t item, ValueSet set, size_t length, co
         return StatusUnsupported;
     }
     const size_t copied = bytes != nullptr ? length : 0;
+    // The commit reports a change to the host: that message waits until the writer lock is
+    // let go.
+    SdkMessageHold heldMessages;
     std::lock_guard<std::mutex> writer(writeLocks[item][setIndex(set)]);
     MultimediaBuffering<unsigned char>* ring = buffers[item][setIndex(set)];
     const size_t count = ring->elementCount();

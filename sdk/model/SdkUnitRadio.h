@@ -7,6 +7,7 @@
 namespace iotSdk {
 
 class SdkFlashUnit;
+class Task;
 struct ProductRecord;
 
 // What a unit needs of the radio module: frames to itself, the option table and the product
@@ -24,6 +25,12 @@ public:
                                       const uint8_t* data) = 0;
     virtual void queryItem(SdkFlashUnit* unit, uint64_t item) = 0;
     virtual void queryFriendlyName(SdkFlashUnit* unit, uint64_t item) = 0;
+    // Letter frames to a first-generation unit, addressed by its radio id.
+    virtual int32_t sendToFirstGenUnit(SdkFlashUnit* unit, uint64_t item, size_t length,
+                                       const uint8_t* data) = 0;
+    virtual void sendFirstGenCommand(SdkFlashUnit* unit, uint64_t item, uint8_t argument) = 0;
+    // Queues a task of the unit's on the worker's command queue, which then owns it.
+    virtual void queueCommand(Task* task) = 0;
 
     // One byte of the option table.
     virtual uint8_t option(uint64_t index) = 0;

@@ -6,6 +6,7 @@
 
 #include "sdk/base/SdkContext.h"
 #include "sdk/model/SdkFlashUnit.h"
+#include "sdk/model/SdkFlashUnitFirstGeneration.h"
 #include "sdk/protocol/AnswerParse.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 
@@ -17,6 +18,10 @@ constexpr uint8_t kLastCode = 0x47;
 constexpr size_t kLettersPosition = 3;
 constexpr size_t kMaxNamePairs = 12;
 constexpr size_t kNotALetter = SIZE_MAX;
+// The status bytes' bit tests are the first-generation unit's.
+using StatusBits = SdkFlashUnitFirstGeneration;
+
+uint8_t oneIf(bool set) { return static_cast<uint8_t>(set ? 1 : 0); }
 
 size_t letterArguments(uint8_t letter) {
     switch (letter) {
@@ -72,21 +77,23 @@ void storeLetter(const AnswerParse& p, SdkFlashUnit* unit, uint8_t letter, size_
         if (unit->currentByte(UnitItem::Standby, 0) == 0 &&
             unit->reportedByte(UnitItem::Standby, 0) == 0) {
             AnswerParse::store(unit, UnitItem::Photocell,
-                               {static_cast<uint8_t>((a & 0x02) ? 1 : 0)});
-            AnswerParse::store(unit, UnitItem::Audio, {static_cast<uint8_t>((a & 0x04) ? 1 : 0)});
-            const uint8_t lamp =
-                (a & 0x08) ? 3
-                : (a & 0x10)
-                    ? 1
-                    : static_cast<uint8_t>(unit->reportedByte(UnitItem::ModLampStatus, 0) & 0x7E);
+                               {oneIf(StatusBits::firstGenPhotocellBit(a))});
+            AnswerParse::store(unit, UnitItem::Audio, {oneIf(StatusBits::firstGenAudioBit(a))});
+            uint8_t lamp =
+                static_cast<uint8_t>(unit->reportedByte(UnitItem::ModLampStatus, 0) & 0x7E);
+            if (StatusBits::firstGenModLampBit(a)) {
+                lamp = 3;
+            } else if (StatusBits::firstGenModLampModeBit(a)) {
+                lamp = 1;
+            }
             AnswerParse::store(unit, UnitItem::ModLampStatus, {lamp});
         }
-        AnswerParse::store(unit, UnitItem::ChargeMode, {static_cast<uint8_t>((a & 0x20) ? 1 : 0)});
+        AnswerParse::store(unit, UnitItem::ChargeMode, {oneIf(StatusBits::firstGenChargeBit(a))});
         break;
     }
     case 'Y':
-        AnswerParse::store(unit, UnitItem::Standby, {static_cast<uint8_t>((a & 0x02) ? 1 : 0)});
-        AnswerParse::store(unit, UnitItem::AutoOff, {static_cast<uint8_t>((a & 0x04) ? 1 : 0)});
+        AnswerParse::store(unit, UnitItem::Standby, {oneIf(StatusBits::firstGenStandbyBit(a))});
+        AnswerParse::store(unit, UnitItem::AutoOff, {oneIf(StatusBits::firstGenAutoOffBit(a))});
         break;
     case 'f': {
         const int b3 = static_cast<int>(p.bytes[i + 3]) - 1;

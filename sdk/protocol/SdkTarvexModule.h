@@ -104,8 +104,9 @@ public:
     void queryItem(SdkFlashUnit* unit, uint64_t item) override;
     void queryFriendlyName(SdkFlashUnit* unit, uint64_t item) override;
     int32_t sendToFirstGenUnit(SdkFlashUnit* unit, uint64_t item, size_t length,
-                               const uint8_t* data);
-    void sendFirstGenCommand(SdkFlashUnit* unit, uint64_t item, uint8_t argument);
+                               const uint8_t* data) override;
+    void sendFirstGenCommand(SdkFlashUnit* unit, uint64_t item, uint8_t argument) override;
+    void queueCommand(Task* task) override;
 
     // ---- Answer parser (SdkTarvexModuleParser.cpp) ----
     void decodeAnswer(size_t length, const uint8_t* bytes);

@@ -257,4 +257,12 @@ void SdkTarvexModule::sendFirstGenCommand(SdkFlashUnit* unit, uint64_t, uint8_t 
     }
 }
 
+void SdkTarvexModule::queueCommand(Task* task) {
+    if (context->rxTxThread != nullptr) {
+        context->rxTxThread->pushCommand(task);
+    } else {
+        delete task;
+    }
+}
+
 } // namespace iotSdk

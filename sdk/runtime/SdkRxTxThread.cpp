@@ -55,7 +55,7 @@ void SdkRxTxThread::run() {
 }
 
 bool SdkRxTxThread::runTurn() {
-    std::lock_guard<std::recursive_mutex> turn(turnMutex);
+    std::lock_guard<TurnLock> turn(turns);
     ConcurrentQueue<Task*>* const ordered[] = {&triggerQueue, &receiveQueue, &commandQueue,
                                                &validationQueue, &backgroundQueue};
     for (ConcurrentQueue<Task*>* queue : ordered) {
@@ -117,7 +117,7 @@ void SdkRxTxThread::startScan() {
 }
 
 void SdkRxTxThread::reset() {
-    std::lock_guard<std::recursive_mutex> turn(turnMutex);
+    std::lock_guard<TurnLock> turn(turns);
     triggerQueue.clear();
     commandQueue.clear();
     receiveQueue.clear();

@@ -4,16 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "sdk/base/SdkClock.h"
 #include "sdk/runtime/AppThread.h"
 #include "sdk/runtime/ConcurrentQueue.h"
+#include "sdk/runtime/ConcurrentQueueTrigger.h"
 #include "sdk/runtime/ConcurrentQueueValidation.h"
 #include "sdk/runtime/ExchangeState.h"
 #include "sdk/runtime/QueuePeriodic.h"
+#include "sdk/runtime/TurnLock.h"
 
 namespace iotSdk {
 
@@ -31,6 +32,7 @@ public:
 
     void run() override;
 
+    // A trigger for a target that has one waiting is merged into that one.
     void pushTrigger(Task* task) { triggerQueue.push(task); }
     void pushCommand(Task* task) { commandQueue.push(task); }
     void pushReceive(Task* task) { receiveQueue.push(task); }
@@ -59,9 +61,9 @@ public:
     // Runs the task at once through the worker's visitor on the calling thread.
     void executeSync(Task* task);
 
-    // Serialises the worker's turns with handlers run synchronously on other threads.
-    // Recursive: the BLE library calls back nested on the same thread.
-    std::recursive_mutex& turnLock() { return turnMutex; }
+    // Serialises the worker's turns with handlers run synchronously on other threads, in the
+    // order they ask; messages posted under it reach the host when it is let go.
+    TurnLock& turnLock() { return turns; }
 
     // One turn of the loop; true when a task ran. Exposed for tests that drive the worker.
     bool runTurn();
@@ -69,7 +71,7 @@ public:
     bool lineFreeAt(TimePoint now) const { return exchange.isFreeAt(now); }
 
     SdkContext* context;
-    ConcurrentQueue<Task*> triggerQueue;
+    ConcurrentQueueTrigger triggerQueue;
     ConcurrentQueue<Task*> commandQueue;
     ConcurrentQueue<Task*> receiveQueue;
     ConcurrentQueueValidation validationQueue;
@@ -88,7 +90,7 @@ private:
     bool servePeriodic();
     void runTask(Task* task);
 
-    std::recursive_mutex turnMutex;
+    TurnLock turns;
 };
 
 } // namespace iotSdk

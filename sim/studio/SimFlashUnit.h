@@ -19,6 +19,7 @@ public:
     static constexpr int32_t kValueItems = 15; // items 0-14 have values
 
     SimFlashUnit(const SimScenarioUnit& entry, const SimProduct& product, int32_t studioChannel);
+    virtual ~SimFlashUnit() = default;
 
     // The address as one number, first address byte highest: 10 20 31 is 0x102031.
     uint32_t address() const;
@@ -29,7 +30,10 @@ public:
     bool inGroupOf(uint8_t groupCode) const;
 
     // Hears one radio payload; returns the unit's answer, empty when it gives none.
-    std::vector<uint8_t> hear(const uint8_t* payload, size_t length, const SimCodeTable& codes);
+    virtual std::vector<uint8_t> hear(const uint8_t* payload, size_t length,
+                                      const SimCodeTable& codes);
+    // The radio id its scan answers carry.
+    uint8_t announcedRadioId() const { return radioId; }
     // A flash: counts it in the flash count.
     void fire();
 
@@ -45,7 +49,7 @@ public:
     uint32_t writesRefused = 0; // writes ignored because the item is refused
     uint32_t answersSent = 0;   // reports sent (scan answers included)
 
-private:
+protected:
     std::vector<uint8_t> scanAnswer(const SimCodeTable& codes) const;
     void appendBlock(std::vector<uint8_t>* report, int32_t item, const SimCodeTable& codes) const;
     void write(int32_t item, const uint8_t* bytes, const SimCodeTable& codes);

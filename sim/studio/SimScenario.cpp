@@ -259,6 +259,14 @@ bool SimScenario::parse(const std::string& text, SimScenario* out, std::string* 
             if (!parseFlag(value, &unit.silent)) {
                 return fail(lineNumber, "silent is yes or no");
             }
+        } else if (key == "takesAddress") {
+            if (!parseFlag(value, &unit.takesAddress)) {
+                return fail(lineNumber, "takesAddress is yes or no");
+            }
+        } else if (key == "returnsAfterRestart") {
+            if (!parseFlag(value, &unit.returnsAfterRestart)) {
+                return fail(lineNumber, "returnsAfterRestart is yes or no");
+            }
         } else if (key == "refuse") {
             for (const std::string& word : splitWords(value)) {
                 const int32_t item = itemByName(word);

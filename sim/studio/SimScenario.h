@@ -37,7 +37,7 @@ struct SimScenarioBleBridge {
     SimScenarioBridge radio() const { return {name, identity, status, inReach}; }
 };
 
-// A second-generation flash unit of a scenario.
+// A flash unit of a scenario; its product's radio kind tells its generation.
 struct SimScenarioUnit {
     std::array<uint8_t, 3> address{};
     uint32_t product = 0;
@@ -50,6 +50,10 @@ struct SimScenarioUnit {
     std::map<int32_t, std::vector<uint8_t>> values; // item id to value, host layout
     bool hasFlashCount = false;
     uint32_t flashCount = 0;
+    // First generation only: whether it takes a new radio id by the address command, and
+    // whether it answers again after the restart command.
+    bool takesAddress = true;
+    bool returnsAfterRestart = true;
 };
 
 // The description of a studio: its bridges and the flash units on the radio.

@@ -1,5 +1,7 @@
 #include "sim/studio/SimStudio.h"
 
+#include "sim/studio/SimFlashUnitFirstGeneration.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@ namespace iotSdk::sim {
 namespace {
 
 constexpr size_t kWireRecordLimit = 20000; // the oldest records go first
+constexpr uint8_t kFirstGenerationRadioKind = 2;
 
 bool readFile(const std::string& path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
@@ -111,8 +114,13 @@ bool SimStudio::install(const SimScenario& scenario, std::string* error) {
         bleBridges.push_back(std::make_unique<SimBleBridge>(entry, scenario.units.size()));
     }
     for (const SimScenarioUnit& entry : scenario.units) {
-        units.push_back(
-            std::make_unique<SimFlashUnit>(entry, *table.product(entry.product), scenario.channel));
+        const SimProduct& product = *table.product(entry.product);
+        if (product.radioKind == kFirstGenerationRadioKind) {
+            units.push_back(std::make_unique<SimFlashUnitFirstGeneration>(entry, product,
+                                                                          scenario.channel));
+        } else {
+            units.push_back(std::make_unique<SimFlashUnit>(entry, product, scenario.channel));
+        }
     }
     handles.clear(); // every handle made before is stale now
     std::fill(std::begin(failures), std::end(failures), 0);
@@ -246,6 +254,11 @@ SimUnitState SimStudio::unitState(uint32_t address) const {
     state.answersSent = found->answersSent;
     state.channelByte = found->channelByte();
     state.silent = found->silent;
+    state.radioId = found->announcedRadioId();
+    if (const auto* first = dynamic_cast<const SimFlashUnitFirstGeneration*>(found)) {
+        state.letterRadioId = first->letterRadioId();
+        state.away = first->away();
+    }
     return state;
 }
 
@@ -305,6 +318,7 @@ void SimStudio::logBytes(const std::string& direction, const std::string& source
 
 void SimStudio::record(std::deque<SimWireRecord>* target, const std::string& direction,
                        SimWireRecord entry) {
+    entry.at = std::chrono::steady_clock::now();
     logBytes(direction, entry.serial, entry.bytes);
     if (target->size() >= kWireRecordLimit) {
         target->pop_front();

@@ -37,10 +37,12 @@ constexpr int32_t kSimFailureCount = 6;
 
 // One report on the wire: an output report as hid_write was given it (delivered false when the
 // write failed), or an input report that hid_read returned with at least one non-zero byte.
+// `at` is the steady-clock time at which the studio recorded it.
 struct SimWireRecord {
     std::string serial;
     std::vector<uint8_t> bytes;
     bool delivered = true;
+    std::chrono::steady_clock::time_point at{}; // when it was written or read
 };
 
 // How the hidapi calls were used.
@@ -108,6 +110,9 @@ struct SimUnitState {
     uint32_t answersSent = 0;
     uint8_t channelByte = 0;
     bool silent = false;
+    uint8_t radioId = 0;       // the radio id of its scan answers
+    uint8_t letterRadioId = 0; // first generation: the radio id its letter frames go to
+    bool away = false;         // first generation: restarted and never came back
 };
 
 // The simulated studio: its bridges, the radio medium and the flash units on it, with the host

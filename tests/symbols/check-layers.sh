@@ -2,9 +2,10 @@
 # The core's folders are layers: a file may include its own layer and the layers below it,
 # never one above. Order, top first: api, runtime, protocol, transport, model, base. The
 # public headers count as layers too: kvIotSdk.h (the host exports) as api, kvIotBle.h (the
-# bridge library boundary) as transport. The includes that still point up are listed, each with
-# its reason, in layer-exceptions.txt; an upward include not listed there fails, and so does a
-# listed one that is gone (the list only shrinks).
+# bridge library boundary) as transport, kvIotSdkCodes.h (the host's named codes) as base.
+# The includes that still point up are listed, each with its reason, in layer-exceptions.txt;
+# an upward include not listed there fails, and so does a listed one that is gone (the list
+# only shrinks).
 #   check-layers.sh [repository root]
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
@@ -17,7 +18,7 @@ rank() {
     sdk/protocol/*) echo 3 ;;
     sdk/transport/* | korvane/kvIotBle.h) echo 2 ;;
     sdk/model/*) echo 1 ;;
-    sdk/base/*) echo 0 ;;
+    sdk/base/* | korvane/kvIotSdkCodes.h) echo 0 ;;
     *) echo -1 ;;
     esac
 }

@@ -96,7 +96,7 @@ struct RoadStudio : ::testing::Test {
     }
 
     void run(Task* task) {
-        std::lock_guard<std::recursive_mutex> turn(worker->turnLock());
+        std::lock_guard<iotSdk::TurnLock> turn(worker->turnLock());
         task->accept(context->rxTxTaskHandler);
     }
     // Runs the worker's turns until done() holds or a generous bound has passed.
@@ -161,7 +161,7 @@ TEST_F(RoadStudio, FromTheBridgeToTheUnitsAndAWrite) {
     const uint8_t toAll = 0xF7;
     const Bytes scanA = report({0x03, codeOf[28], toAll, codeOf[19], 0x00});    // The simulated units answer at once: a shorter wait for scan answers keeps the test quick.
     context->timing.scanWaitMs[0] = context->timing.scanWaitMs[1] = 400;
-    ASSERT_TRUE(turnUntil([&] { return unitsFound().size() == 3 && sentOn(56, scanA); }));
+    ASSERT_TRUE(turnUntil([&] { return unitsFound().size() == 4 && sentOn(56, scanA); }));
     // The bridge's answers to the set-up and the status poll were parsed on the way.
     const uint8_t identity[4] = {0x01, 0x03, 0x00, 0x07};
     for (uint64_t i = 0; i < 4; ++i) {

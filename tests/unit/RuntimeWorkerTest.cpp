@@ -7,6 +7,7 @@
 #include "sdk/base/ModuleOption.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/TaskScan.h"
+#include "sdk/base/TaskTrigger.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 
@@ -105,6 +106,64 @@ TEST_F(WorkerFixture, ValidationRotationServesUnitsInTurnAndDropsFinishedOnes) {
     first.pending.clear();
 }
 
+TEST_F(WorkerFixture, TriggerForATargetWithOneWaitingIsMergedIntoIt) {
+    // A target is a group value, or with group value 0 one unit (d).
+    struct Trigger {
+        int64_t a, d;
+        bool operator==(const Trigger&) const = default;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Trigger> pushed;
+        std::vector<Trigger> waiting;
+    };
+    const int64_t unitA = 0x1000, unitB = 0x2000;
+    const Case cases[] = {
+        {"same group", {{1, 0}, {1, 0}, {1, 0}}, {{1, 0}}},
+        {"other groups kept in order",
+         {{2, 0}, {1, 0}, {8, 0}, {3, 0}},
+         {{2, 0}, {1, 0}, {8, 0}, {3, 0}}},
+        {"merged one keeps its place",
+         {{1, 0}, {2, 0}, {1, 0}, {4, 0}, {2, 0}},
+         {{1, 0}, {2, 0}, {4, 0}}},
+        {"same unit", {{0, unitA}, {0, unitA}}, {{0, unitA}}},
+        {"other units", {{0, unitA}, {0, unitB}, {0, unitA}}, {{0, unitA}, {0, unitB}}},
+        {"a unit is not a group",
+         {{0, unitA}, {1, 0}, {0, unitA}, {1, unitA}},
+         {{0, unitA}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Trigger& t : c.pushed) {
+            worker->pushTrigger(new TaskTrigger(0, t.a, 0, t.d));
+        }
+        std::vector<Trigger> waiting;
+        while (Task* task = worker->triggerQueue.pop()) {
+            EXPECT_EQ(task->type, code(TaskType::Trigger));
+            waiting.push_back({task->a, task->d});
+            delete task;
+        }
+        EXPECT_EQ(waiting, c.waiting);
+    }
+}
+
+TEST_F(WorkerFixture, TriggerAfterTheWaitingOneWasTakenIsQueuedAgain) {
+    worker->pushTrigger(new TaskTrigger(0, 1, 0));
+    Task* served = worker->triggerQueue.pop(); // the worker takes it to the line
+    worker->pushTrigger(new TaskTrigger(0, 1, 0));
+    worker->pushTrigger(new TaskTrigger(0, 1, 0));
+    EXPECT_EQ(worker->triggerQueue.size(), 1u);
+    delete served;
+    // Other tasks on the trigger queue are never merged.
+    ProbeTask probe(&log, "probe");
+    worker->pushTrigger(&probe);
+    worker->pushTrigger(&probe);
+    EXPECT_EQ(worker->triggerQueue.size(), 3u);
+    worker->triggerQueue.pop();
+    worker->triggerQueue.pop();
+    worker->triggerQueue.pop();
+}
+
 struct SweepFixture : WorkerFixture {
     ProbeTask a{&log, "a"}, b{&log, "b"};
     std::vector<Task*> list{&a, &b};
@@ -184,8 +243,9 @@ TEST_F(WorkerFixture, StartScanRegistersSecondListThenFirstAndRewindsScanTasks) 
     worker->scanTasks[1]->subtype = 8;
     worker->scanTasks[4]->subtype = 8;
     worker->startScan();
-    EXPECT_EQ(worker->periodicQueue.registeredLists(),
-              (std::vector<QueuePeriodic::TaskList*>{&worker->scanLists[1], &worker->scanLists[0]}));
+    EXPECT_EQ(
+        worker->periodicQueue.registeredLists(),
+        (std::vector<QueuePeriodic::TaskList*>{&worker->scanLists[1], &worker->scanLists[0]}));
     EXPECT_EQ(worker->scanTasks[1]->subtype, 7u);
     EXPECT_EQ(worker->scanTasks[4]->subtype, 7u);
     const uint32_t subtypes[] = {6, 7, 5, 6, 7, 5};

@@ -109,18 +109,20 @@ TEST_F(ScenarioFixture, ScenarioDescribesBridgesAndUnits) {
     hid_close(second);
 }
 
-TEST_F(ScenarioFixture, DefaultStudioHasOneBridgeAndThreeUnitsOfTwoProducts) {
+TEST_F(ScenarioFixture, DefaultStudioHasOneBridgeAndFourUnitsOfThreeProducts) {
     SimScenario scenario;
     std::string error;
     ASSERT_TRUE(SimScenario::parse(SimStudio::defaultScenarioText(), &scenario, &error)) << error;
     ASSERT_EQ(scenario.bridges.size(), 1u);
     EXPECT_EQ(scenario.bridges[0].serial, "KVB-0001");
-    ASSERT_EQ(scenario.units.size(), 3u);
+    ASSERT_EQ(scenario.units.size(), 4u);
     std::set<uint32_t> products;
     for (const SimScenarioUnit& unit : scenario.units) {
         products.insert(unit.product);
     }
-    EXPECT_EQ(products.size(), 2u);
+    EXPECT_EQ(products, (std::set<uint32_t>{12, 42, 44}));
+    // The last is of the first generation.
+    EXPECT_EQ(SimStudio::instance().codes().product(scenario.units[3].product)->radioKind, 2);
 }
 
 TEST_F(ScenarioFixture, InvalidScenariosAreRefusedWithTheirLine) {

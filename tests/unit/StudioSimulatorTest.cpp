@@ -128,7 +128,7 @@ TEST_F(StudioFixture, RecordsEveryOutputReportExactly) {
 }
 
 TEST_F(StudioFixture, UnitsAnswerAScanBroadcastOnTheirChannelOnePerPoll) {
-    // A broadcast on channel B reaches none of the default units (all second generation).
+    // A broadcast on channel B reaches none of the default units (none of radio kind 1).
     radio(kChannelB, {0xF7, 0x44, 0x00});
     EXPECT_EQ(poll(), Bytes(60, 0));
 
@@ -137,6 +137,8 @@ TEST_F(StudioFixture, UnitsAnswerAScanBroadcastOnTheirChannelOnePerPoll) {
     EXPECT_EQ(poll(), answer({0xF9, 0x10, 0x20, 0x31, 0x44, 0x00, 42, 0x00, 2, 0x00, 5, 0x00}));
     EXPECT_EQ(poll(), answer({0xF9, 0x10, 0x20, 0x32, 0x44, 0x00, 42, 0x00, 1, 0x00, 9, 0x00}));
     EXPECT_EQ(poll(), answer({0xF9, 0x4A, 0x5B, 0x6C, 0x44, 0x00, 44, 0x00, 1, 0x00, 2, 0x00}));
+    // The first-generation unit with its preferred radio id 5.
+    EXPECT_EQ(poll(), answer({0xF9, 0x0C, 0x00, 0x05, 0x44, 0x0A, 12, 0x00, 1, 0x00, 0, 0x00}));
     EXPECT_EQ(poll(), Bytes(60, 0));
 
     const SimBridgeState state = studio.bridgeState("KVB-0001");
@@ -285,6 +287,7 @@ TEST_F(StudioFixture, SilentAndRefusingUnits) {
     radio(kChannelA, {0xF7, 0x44, 0x04});
     EXPECT_EQ(poll()[5], 0x31);
     EXPECT_EQ(poll()[5], 0x6C); // the silent unit is skipped
+    EXPECT_EQ(poll()[5], 0x05);
     EXPECT_EQ(poll(), Bytes(60, 0));
 
     radio(kChannelA, {0xFA, 0x10, 0x20, 0x31, 0x50, 0x57, 0xC6});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -326,11 +327,15 @@ TEST_F(ValidationRoundTest, OneGroupReadServesEveryChild) {
     setRetries(1);
     report(UnitItem::FlashPower, {50, 0, 0});
     report(UnitItem::ModLampPower, {10, 10});
-    // At each summary read: how many lamp writes had been confirmed before it.
-    std::vector<size_t> confirmedBeforeRead;
+    // At each summary read: whether the lamp write still waited for its confirmation. (The
+    // messages of a turn reach the host after it, so the slot is asked, not the messages.)
+    Slot* lamp = unit->slots[UnitItem::ModLampPower];
+    std::vector<bool> lampWaitingAtRead;
     link->onSent = [&](const SentFrame& frame) {
         if (frame.kind == Sent::RadioListen && frame.payload[4] == codeOf(UnitItem::Summary)) {
-            confirmedBeforeRead.push_back(changes(ItemChange::WriteConfirmed, UnitItem::ModLampPower));
+            const auto& waiting = summary->children;
+            lampWaitingAtRead.push_back(std::find(waiting.begin(), waiting.end(), lamp) !=
+                                        waiting.end());
             copyRequestToReport(UnitItem::ModLampPower); // lamp taken, flash power refused
         }
     };
@@ -340,7 +345,8 @@ TEST_F(ValidationRoundTest, OneGroupReadServesEveryChild) {
     drain();
     // The lamp was confirmed against the first read; flash power, resent after it, needed a
     // second one.
-    EXPECT_EQ(confirmedBeforeRead, (std::vector<size_t>{0, 1}));
+    EXPECT_EQ(lampWaitingAtRead, (std::vector<bool>{true, false}));
+    EXPECT_EQ(changes(ItemChange::WriteConfirmed, UnitItem::ModLampPower), 1u);
     EXPECT_EQ(queriesOf(UnitItem::Summary), 2u);
     EXPECT_EQ(queriesOf(UnitItem::FlashPower), 0u);
     EXPECT_EQ(writesOf(UnitItem::FlashPower), 2u);

@@ -125,7 +125,7 @@ struct Win10StudioUnderSanitizer : ::testing::Test {
     void TearDown() override {
         // The bridge closed and discovery off: the library instance outlives this SDK.
         {
-            std::lock_guard<std::recursive_mutex> turn(worker->turnLock());
+            std::lock_guard<TurnLock> turn(worker->turnLock());
             if (module->currentBridge != nullptr && module->currentBridge->linkType() != 0) {
                 module->interfaces[1]->close();
             }
@@ -140,7 +140,7 @@ struct Win10StudioUnderSanitizer : ::testing::Test {
     }
 
     void run(Task* task) {
-        std::lock_guard<std::recursive_mutex> turn(worker->turnLock());
+        std::lock_guard<TurnLock> turn(worker->turnLock());
         task->accept(context->rxTxTaskHandler);
     }
 

@@ -1,5 +1,7 @@
 package com.korvane.demo;
 
+import static com.korvane.software.KorvaneSdk.*;
+
 import com.korvane.software.KorvaneSdk;
 import com.korvane.software.KorvaneSdk.Message;
 import java.io.IOException;
@@ -27,44 +29,22 @@ import java.util.function.Predicate;
  */
 public final class DemoHost {
 
-    // Item ids and their value sizes in bytes.
-    static final int AUDIO = 0;
-    static final int CHARGE_MODE = 1;
-    static final int FLASH_MODE = 2;
-    static final int FLASH_POWER = 3;
-    static final int NAME = 4;
-    static final int GROUP = 5;
-    static final int HEAD_STATUS = 6;
-    static final int LAMP_POWER = 7;
-    static final int LAMP_PERCENTAGE = 8;
-    static final int LAMP_STATUS = 9;
-    static final int PHOTOCELL = 10;
-    static final int STANDBY = 11;
-    static final int FLASH_COUNT = 13;
-    static final int AUTO_OFF = 14;
-    static final int[] ITEM_SIZES = {1, 1, 11, 3, 16, 1, 6, 2, 1, 2, 2, 2, 3, 4, 3};
+    /** Value sizes in bytes of the buffered items, by item id. */
+    static final int[] ITEM_SIZES = {ITEMSIZE_AUDIO, ITEMSIZE_CHARGE_MODE, ITEMSIZE_FLASH_MODE,
+        ITEMSIZE_FLASH_POWER, ITEMSIZE_FRIENDLY_NAME, ITEMSIZE_GROUP, ITEMSIZE_HEAD_STATUS,
+        ITEMSIZE_MOD_LAMP_POWER, ITEMSIZE_MOD_LAMP_PERCENTAGE, ITEMSIZE_MOD_LAMP_STATUS,
+        ITEMSIZE_PHOTOCELL, ITEMSIZE_STANDBY, ITEMSIZE_RADIO_STATUS, ITEMSIZE_FLASH_COUNT,
+        ITEMSIZE_AUTO_OFF};
 
     /** The settings shown for every unit before the demo goes on (those the unit supports). */
-    static final int[] SETTINGS_SHOWN = {AUDIO, FLASH_POWER, NAME, GROUP, LAMP_POWER,
-        LAMP_PERCENTAGE, LAMP_STATUS, FLASH_COUNT};
-
-    // Unit attributes.
-    static final int ADDRESS = 23;
-    static final int PRODUCT = 27;
-    static final int FIRMWARE_MAJOR = 37;
-    static final int FIRMWARE_MINOR = 38;
-    static final int MAX_FLASH_POWER = 34;
+    static final int[] SETTINGS_SHOWN = {ITEM_AUDIO, ITEM_FLASH_POWER, ITEM_FRIENDLY_NAME,
+        ITEM_GROUP, ITEM_MOD_LAMP_POWER, ITEM_MOD_LAMP_PERCENTAGE, ITEM_MOD_LAMP_STATUS,
+        ITEM_FLASH_COUNT};
 
     static final long STEP_SECONDS = 20;
     /** How long the demo looks for bridges advertising over Bluetooth LE. */
     static final long BLE_SEARCH_SECONDS = 10;
 
-    // Link types of BridgeAvailable, and the bridge properties read through bridgeDeviceGet.
-    static final long LINK_USB = 0;
-    static final long LINK_BLE = 1;
-    static final int BRIDGE_PRODUCT = 2;
-    static final int BRIDGE_NAME = 3;
-    static final int BRIDGE_ADDRESS = 4;
 
     /** What the demo knows of one unit. */
     private final class Unit {
@@ -82,18 +62,18 @@ public final class DemoHost {
         }
 
         String address() {
-            return String.format("%02X %02X %02X", sdk.get(handle, ADDRESS),
-                    sdk.get(handle, ADDRESS + 1), sdk.get(handle, ADDRESS + 2));
+            return String.format("%02X %02X %02X", sdk.get(handle, ATTR_ADDRESS),
+                    sdk.get(handle, ATTR_ADDRESS + 1), sdk.get(handle, ATTR_ADDRESS + 2));
         }
 
         boolean supports(int item) {
-            return sdk.get(handle, item) != 0;
+            return sdk.get(handle, ATTR_ITEM_SUPPORTED + item) != 0;
         }
 
         /** The value the host reads now; null while the unit has not reported it. */
         byte[] value(int item) {
             byte[] value = new byte[ITEM_SIZES[item]];
-            return sdk.read(handle, item, value.length, value) == 0 ? value : null;
+            return sdk.read(handle, item, value.length, value) == STATUS_OK ? value : null;
         }
 
         boolean settingsIn() {
@@ -157,7 +137,7 @@ public final class DemoHost {
     }
 
     private boolean run() throws InterruptedException {
-        sdk.sdkExecuteCoreTask(h, 4, 6, 0, 0, 0, 0);
+        sdk.sdkExecuteCoreTask(h, TASKTYPE_INIT, INITSTEP_START, 0, 0, 0, 0);
         if (await(Message::isInitialised) == null) {
             return fail("The SDK did not say it was ready.");
         }
@@ -171,11 +151,12 @@ public final class DemoHost {
                     : "No USB bridge answered. Is the bridge (or the simulated studio) there?");
         }
 
-        sdk.sdkEnqueueRxTxTask(h, 7, 0, 0, 0, bridge, 0);
+        sdk.sdkEnqueueRxTxTask(h, TASKTYPE_SCAN, SCANSTEP_SELECT_BRIDGE, 0, 0, bridge, 0);
         if (await(Message::isScanning) == null) {
             return fail("The bridge did not come up.");
         }
-        say("Selected the bridge: it is set up on radio channel " + sdk.get(h, 35)
+        say("Selected the bridge: it is set up on radio channel "
+                + sdk.get(h, OPTION_SDK_SCAN_CHANNEL)
                 + " and the SDK is calling for flash units.");
 
         pump(() -> !units.isEmpty() && units.values().stream().allMatch(Unit::settingsIn));
@@ -184,7 +165,7 @@ public final class DemoHost {
         }
         showSettings = false;
 
-        Unit unit = units.values().stream().filter(u -> u.supports(FLASH_POWER)).findFirst()
+        Unit unit = units.values().stream().filter(u -> u.supports(ITEM_FLASH_POWER)).findFirst()
                 .orElse(null);
         if (unit == null) {
             return fail("No unit here takes a flash power setting.");
@@ -203,7 +184,7 @@ public final class DemoHost {
      * starts. Lists each bridge found and returns the one the story runs over, or 0.
      */
     private long findBridges() throws InterruptedException {
-        sdk.sdkEnqueueRxTxTask(h, 4, 11, 0, 0, 0, 0);
+        sdk.sdkEnqueueRxTxTask(h, TASKTYPE_INIT, INITSTEP_RESTART_SCAN, 0, 0, 0, 0);
         say("Looking for radio bridges: on USB, and advertising over Bluetooth LE.");
         long usb = 0;
         long ble = 0;
@@ -214,17 +195,18 @@ public final class DemoHost {
             if (m == null || !m.isBridgeAvailable()) {
                 continue;
             }
-            if (m.b() == LINK_USB && usb == 0) {
+            if (m.b() == LINKTYPE_USB && usb == 0) {
                 usb = m.a();
-                say("  Found the USB radio bridge \"" + text(property(usb, BRIDGE_NAME, 32))
-                        + "\".");
-            } else if (m.b() == LINK_BLE) {
+                say("  Found the USB radio bridge \"" + name(usb) + "\".");
+            } else if (m.b() == LINKTYPE_BLE) {
                 ble = m.a();
-                int product = property(ble, BRIDGE_PRODUCT, 1)[0] & 0xFF;
+                int product = property(ble, BRIDGEPROP_MATCHED_PRODUCT,
+                        BRIDGEPROP_MATCHED_PRODUCT_SIZE)[0] & 0xFF;
                 StudioCodeTable.BridgeModel model = codes.bridgeModel(product);
-                say("  Found the Bluetooth LE radio bridge \"" + text(property(ble, BRIDGE_NAME, 32))
-                        + "\", a " + (model != null ? model.name() : "bridge model " + product)
-                        + " at " + bluetoothAddress(property(ble, BRIDGE_ADDRESS, 8)) + ".");
+                byte[] address = property(ble, BRIDGEPROP_ADDRESS, BRIDGEPROP_ADDRESS_SIZE);
+                say("  Found the Bluetooth LE radio bridge \"" + name(ble) + "\", a "
+                        + (model != null ? model.name() : "bridge model " + product) + " at "
+                        + bluetoothAddress(address) + ".");
             }
         }
         long chosen = overBle ? ble : usb;
@@ -232,6 +214,10 @@ public final class DemoHost {
             say("The story runs over the " + (overBle ? "Bluetooth LE" : "USB") + " bridge.");
         }
         return chosen;
+    }
+
+    private String name(long bridge) {
+        return text(property(bridge, BRIDGEPROP_NAME, BRIDGEPROP_NAME_SIZE));
     }
 
     private byte[] property(long bridge, int id, int size) {
@@ -251,30 +237,30 @@ public final class DemoHost {
 
     /** Sets the unit's flash power one stop up (or down at the top) and waits for the unit. */
     private boolean changeFlashPower(Unit unit) throws InterruptedException {
-        byte[] before = unit.value(FLASH_POWER);
+        byte[] before = unit.value(ITEM_FLASH_POWER);
         int now = before[0] & 0xFF;
-        int max = sdk.get(unit.handle, MAX_FLASH_POWER);
+        int max = sdk.get(unit.handle, ATTR_MAX_FLASH_POWER);
         int wanted = now + 10 <= max ? now + 10 : now - 10;
         say("");
         say("Changing the flash power of " + unit.label() + " (" + unit.address() + ") from "
                 + stops(now) + " to " + stops(wanted) + " f-stops.");
-        int status = sdk.send(unit.handle, FLASH_POWER, 1, new byte[] {(byte) wanted});
-        if (status != 0) {
+        int status = sdk.send(unit.handle, ITEM_FLASH_POWER, 1, new byte[] {(byte) wanted});
+        if (status != STATUS_OK) {
             return fail("  The SDK refused the change (status " + status + ").");
         }
         say("  The SDK queued the change for the radio. Until " + unit.label()
                 + " confirms it, reading the setting gives the requested "
-                + stops(unit.value(FLASH_POWER)[0] & 0xFF) + ".");
+                + stops(unit.value(ITEM_FLASH_POWER)[0] & 0xFF) + ".");
         Message outcome = await(m -> m.isItemChanged() && m.d() == unit.handle
-                && m.a() == FLASH_POWER && (m.subtype() == Message.WRITE_CONFIRMED
+                && m.a() == ITEM_FLASH_POWER && (m.subtype() == Message.WRITE_CONFIRMED
                         || m.subtype() == Message.WRITE_ABANDONED));
         if (outcome == null) {
             return fail("  " + unit.label() + " gave no answer about the flash power.");
         }
         if (outcome.subtype() == Message.WRITE_ABANDONED) {
             return fail("  " + unit.label() + " did not take the new flash power after "
-                    + (sdk.get(h, 38) + 1) + " tries; it stays at "
-                    + stops(unit.value(FLASH_POWER)[0] & 0xFF) + " f-stops.");
+                    + (sdk.get(h, OPTION_SDK_MAX_RETRIES) + 1) + " tries; it stays at "
+                    + stops(unit.value(ITEM_FLASH_POWER)[0] & 0xFF) + " f-stops.");
         }
         say("  Confirmed: the SDK read the flash power back from " + unit.label() + ": "
                 + stops(wanted) + " f-stops. Its next flash fires at the new power.");
@@ -283,16 +269,16 @@ public final class DemoHost {
 
     /** Fires the unit's group and waits for its flash counter to show the flash. */
     private void fireGroup(Unit unit) throws InterruptedException {
-        byte[] groupValue = unit.value(GROUP);
+        byte[] groupValue = unit.value(ITEM_GROUP);
         int group = groupValue != null ? groupValue[0] : 0;
-        byte[] countBefore = unit.value(FLASH_COUNT);
+        byte[] countBefore = unit.value(ITEM_FLASH_COUNT);
         say("");
         if (group < 1 || group > 4) {
             say("Firing every group, as " + unit.label() + " has told no group.");
-            sdk.trigger(h, 0xFF, 0);
+            sdk.trigger(h, TRIGGER_ALL_GROUPS, 0);
         } else {
             say("Firing group " + group + " (" + members(group) + ").");
-            sdk.trigger(h, 1 << (group - 1), 0);
+            sdk.trigger(h, TRIGGER_GROUP_1 << (group - 1), 0); // groups 1-4 are bits 0-3
         }
         if (countBefore == null) {
             say("  The trigger went out; " + unit.label() + " does not report a flash count.");
@@ -300,8 +286,8 @@ public final class DemoHost {
         }
         long before = flashCount(countBefore);
         Message counted = await(m -> m.isItemChanged() && m.d() == unit.handle
-                && m.a() == FLASH_COUNT && m.subtype() == Message.REPORTED, m -> {
-                    byte[] value = unit.value(FLASH_COUNT);
+                && m.a() == ITEM_FLASH_COUNT && m.subtype() == Message.REPORTED, m -> {
+                    byte[] value = unit.value(ITEM_FLASH_COUNT);
                     return value != null && flashCount(value) > before;
                 });
         if (counted == null) {
@@ -310,13 +296,13 @@ public final class DemoHost {
             return;
         }
         say("  " + unit.label() + " fired: its flash counter went from " + before + " to "
-                + flashCount(unit.value(FLASH_COUNT)) + ".");
+                + flashCount(unit.value(ITEM_FLASH_COUNT)) + ".");
     }
 
     private String members(int group) {
         StringBuilder names = new StringBuilder();
         for (Unit u : units.values()) {
-            byte[] value = u.value(GROUP);
+            byte[] value = u.value(ITEM_GROUP);
             if (value != null && value[0] == group) {
                 names.append(names.length() == 0 ? "" : ", ").append(u.label());
             }
@@ -382,7 +368,7 @@ public final class DemoHost {
                 return; // the same value again
             }
             unit.shown.put(item, value);
-            if (item == NAME) {
+            if (item == ITEM_FRIENDLY_NAME) {
                 unit.name = text(value);
             }
             String setting = describe(item, value);
@@ -399,12 +385,14 @@ public final class DemoHost {
         if (unit == null) {
             unit = new Unit(handle);
             units.put(handle, unit);
-            int product = sdk.get(handle, PRODUCT);
+            int product = sdk.get(handle, ATTR_PRODUCT_ID);
             String model = codes.products().stream().filter(p -> p.id() == product)
                     .map(StudioCodeTable.Product::name).findFirst().orElse("product " + product);
+            String generation = sdk.get(handle, ATTR_RADIO_KIND) == RADIOKIND_FIRST_GENERATION
+                    ? ", first generation, radio id " + sdk.get(handle, ATTR_RADIO_ID) : "";
             say("Flash unit found: a " + model + " at radio address " + unit.address()
-                    + ", firmware " + sdk.get(handle, FIRMWARE_MAJOR) + "."
-                    + sdk.get(handle, FIRMWARE_MINOR) + ".");
+                    + ", firmware " + sdk.get(handle, ATTR_FIRMWARE_MAJOR) + "."
+                    + sdk.get(handle, ATTR_FIRMWARE_MINOR) + generation + ".");
         }
         return unit;
     }
@@ -416,39 +404,39 @@ public final class DemoHost {
         int b0 = v[0] & 0xFF;
         int b1 = v.length > 1 ? v[1] & 0xFF : 0;
         switch (item) {
-            case AUDIO:
+            case ITEM_AUDIO:
                 return "sound " + onOff((b0 & 1) != 0);
-            case CHARGE_MODE:
+            case ITEM_CHARGE_MODE:
                 return "charge mode " + onOff((b0 & 3) != 0);
-            case FLASH_MODE:
+            case ITEM_FLASH_MODE:
                 return "flash mode " + (b0 & 7);
-            case FLASH_POWER: {
+            case ITEM_FLASH_POWER: {
                 int a = v[1] & 0xFF;
                 int b = v[2] & 0xFF;
                 return "flash power " + stops(b0) + " f-stops"
                         + (a != 0 || b != 0 ? " (outlet A " + stops(a) + ", outlet B " + stops(b)
                                 + ")" : "");
             }
-            case NAME:
+            case ITEM_FRIENDLY_NAME:
                 return "named \"" + text(v) + "\"";
-            case GROUP:
+            case ITEM_GROUP:
                 return "in group " + b0;
-            case HEAD_STATUS:
+            case ITEM_HEAD_STATUS:
                 return "head status " + b0 + "/" + b1;
-            case LAMP_POWER:
+            case ITEM_MOD_LAMP_POWER:
                 return "modelling lamp power " + (b0 == b1 ? stops(b0)
                         : stops(b0) + " and " + stops(b1)) + " f-stops";
-            case LAMP_PERCENTAGE:
+            case ITEM_MOD_LAMP_PERCENTAGE:
                 return "modelling lamp at " + b0 + " %";
-            case LAMP_STATUS:
+            case ITEM_MOD_LAMP_STATUS:
                 return "modelling lamp " + onOff((b0 & 1) != 0);
-            case PHOTOCELL:
+            case ITEM_PHOTOCELL:
                 return "photocell " + (b0 == 1 ? (b1 == 1 ? "on (second mode)" : "on") : "off");
-            case STANDBY:
+            case ITEM_STANDBY:
                 return "standby " + onOff((b0 & 1) != 0);
-            case FLASH_COUNT:
+            case ITEM_FLASH_COUNT:
                 return flashCount(v) + " flashes so far";
-            case AUTO_OFF:
+            case ITEM_AUTO_OFF:
                 return "auto-off " + onOff((b0 & 1) != 0);
             default:
                 return null;

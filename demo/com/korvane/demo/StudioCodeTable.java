@@ -1,5 +1,7 @@
 package com.korvane.demo;
 
+import static com.korvane.software.KorvaneSdk.*;
+
 import com.korvane.software.KorvaneSdk;
 import java.io.IOException;
 import java.io.Reader;
@@ -18,12 +20,6 @@ import java.util.TreeMap;
  * them into the SDK before starting it.
  */
 public final class StudioCodeTable {
-
-    /** Options 0-30 are the host's; the SDK fills the others itself. */
-    public static final int HOST_OPTION_COUNT = 31;
-
-    static final int DESCRIPTOR_SIZE = 40;
-    static final int NAME_SIZE = 16;
 
     /** One product: its id, default name, 40-byte descriptor and command codes by version. */
     public record Product(int id, String name, byte[] descriptor,
@@ -51,8 +47,8 @@ public final class StudioCodeTable {
         try (Reader in = Files.newBufferedReader(file, StandardCharsets.UTF_8)) {
             p.load(in);
         }
-        byte[] options = new byte[HOST_OPTION_COUNT];
-        for (int i = 0; i < HOST_OPTION_COUNT; i++) {
+        byte[] options = new byte[OPTION_HOST_COUNT];
+        for (int i = 0; i < OPTION_HOST_COUNT; i++) {
             options[i] = (byte) number(p, "option." + i);
         }
         List<Product> products = new ArrayList<>();
@@ -72,14 +68,14 @@ public final class StudioCodeTable {
 
     private static Product product(Properties p, int id, byte[] options) {
         String key = "product." + id + ".";
-        byte[] descriptor = new byte[DESCRIPTOR_SIZE];
-        descriptor[26] = (byte) number(p, key + "family");
-        descriptor[28] = (byte) number(p, key + "radioKind");
-        descriptor[33] = (byte) number(p, key + "flashPowerMin");
-        descriptor[34] = (byte) number(p, key + "flashPowerMax");
-        descriptor[35] = (byte) number(p, key + "lampPowerMin");
-        descriptor[36] = (byte) number(p, key + "lampPowerMax");
-        descriptor[39] = (byte) number(p, key + "standbyCapable");
+        byte[] descriptor = new byte[PRODUCT_DESCRIPTOR_SIZE];
+        descriptor[ATTR_FAMILY] = (byte) number(p, key + "family");
+        descriptor[ATTR_RADIO_KIND] = (byte) number(p, key + "radioKind");
+        descriptor[ATTR_MIN_FLASH_POWER] = (byte) number(p, key + "flashPowerMin");
+        descriptor[ATTR_MAX_FLASH_POWER] = (byte) number(p, key + "flashPowerMax");
+        descriptor[ATTR_MIN_MOD_LAMP_POWER] = (byte) number(p, key + "lampPowerMin");
+        descriptor[ATTR_MAX_MOD_LAMP_POWER] = (byte) number(p, key + "lampPowerMax");
+        descriptor[ATTR_STANDBY_CAPABLE] = (byte) number(p, key + "standbyCapable");
         Map<Integer, byte[]> commands = new TreeMap<>();
         String versions = key + "items.";
         for (String name : p.stringPropertyNames()) {
@@ -132,18 +128,21 @@ public final class StudioCodeTable {
      */
     public void applyTo(KorvaneSdk sdk) {
         long h = sdk.handle();
-        for (int i = 0; i < HOST_OPTION_COUNT; i++) {
+        for (int i = 0; i < OPTION_HOST_COUNT; i++) {
             sdk.set(h, i, options[i]);
         }
         for (Product product : products) {
-            sdk.addProduct(h, product.id(), 0, DESCRIPTOR_SIZE, product.descriptor(), 0);
+            sdk.addProduct(h, product.id(), PRODUCT_DESCRIPTOR, PRODUCT_DESCRIPTOR_SIZE,
+                    product.descriptor(), 0);
             byte[] name = product.name().getBytes(StandardCharsets.UTF_8);
-            byte[] field = new byte[NAME_SIZE];
-            System.arraycopy(name, 0, field, 0, Math.min(name.length, NAME_SIZE));
-            sdk.addProduct(h, product.id(), 3, NAME_SIZE, field, 0);
+            byte[] field = new byte[PRODUCT_DEFAULT_NAME_SIZE];
+            System.arraycopy(name, 0, field, 0, Math.min(name.length, PRODUCT_DEFAULT_NAME_SIZE));
+            sdk.addProduct(h, product.id(), PRODUCT_DEFAULT_NAME, PRODUCT_DEFAULT_NAME_SIZE, field,
+                    0);
             for (Map.Entry<Integer, byte[]> version : product.commandsByVersion().entrySet()) {
                 byte[] codes = version.getValue();
-                sdk.addProduct(h, product.id(), 2, codes.length, codes, version.getKey());
+                sdk.addProduct(h, product.id(), PRODUCT_COMMANDS, codes.length, codes,
+                        version.getKey());
             }
         }
         for (BridgeModel model : bridgeModels) {

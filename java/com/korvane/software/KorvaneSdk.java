@@ -14,9 +14,20 @@ import java.util.concurrent.TimeUnit;
  * thread that causes it, mostly the SDK's own worker thread; this class queues them, and the
  * host takes them with {@link #pollMessage} or {@link #takeMessage} on a thread of its choice.
  *
- * <p>Status results: 0 success, 2 size differs (or a Java array that does not hold the bytes
- * to copy, with its exception thrown), 3 null or unknown handle, 4 unsupported type or index,
- * 6 item not supported by the unit, 8 no value reported yet.
+ * <p>Every number the methods take or give has a name below ({@link #STATUS_OK}, {@link
+ * #TASKTYPE_INIT}, {@link #OPTION_SDK_MAX_RETRIES}, {@link #ITEM_FLASH_POWER}, ...): the names
+ * of the C header kvIotSdkCodes.h without its {@code KV_} prefix, with the same values. Status
+ * results: {@link #STATUS_OK}, {@link #STATUS_SIZE_DIFFERS} (or a Java array that does not hold
+ * the bytes to copy, with its exception thrown), {@link #STATUS_NULL_HANDLE} for a null or
+ * unknown handle, {@link #STATUS_UNSUPPORTED} for an unsupported type, item or index, {@link
+ * #STATUS_ITEM_NOT_SUPPORTED} when the unit lacks the item, {@link #STATUS_NO_VALUE_REPORTED}.
+ *
+ * <p>Starting: {@link #set} options {@link #OPTION_CMD_AUDIO} to {@link #OPTION_HOST_COUNT}
+ * - 1 (the radio protocol's code bytes), {@link #addProduct} every flash unit model, then
+ * {@code sdkExecuteCoreTask(handle(), TASKTYPE_INIT, INITSTEP_START, 0, 0, 0, 0)}; {@code
+ * sdkEnqueueRxTxTask(handle(), TASKTYPE_INIT, INITSTEP_CONNECT_USB_BRIDGE, ...)} opens the USB
+ * bridge, and a scan task {@code (TASKTYPE_SCAN, SCANSTEP_SELECT_BRIDGE, c = bridge)} selects a
+ * bridge that a message reported.
  *
  * <p>An array argument that is null, a negative length, or an array shorter than the bytes to
  * copy throws {@link NullPointerException} or {@link ArrayIndexOutOfBoundsException} from the
@@ -27,43 +38,282 @@ public class KorvaneSdk {
     /** System property naming the core library file, used by {@link #KorvaneSdk()}. */
     public static final String LIBRARY_PROPERTY = "korvane.sdk.library";
 
+    // ---- Named codes: those of the C header kvIotSdkCodes.h without its KV_ prefix ----
+
+    /** Results of send, read and bridgeDeviceGet. */
+    public static final int STATUS_OK = 0;
+    public static final int STATUS_SIZE_DIFFERS_PROPERTY = 1;
+    public static final int STATUS_SIZE_DIFFERS = 2;
+    public static final int STATUS_NULL_HANDLE = 3;
+    public static final int STATUS_UNSUPPORTED = 4;
+    public static final int STATUS_ITEM_NOT_SUPPORTED = 6;
+    public static final int STATUS_TRANSPORT_NOT_OPEN = 7;
+    public static final int STATUS_NO_VALUE_REPORTED = 8;
+    public static final int STATUS_WRITE_FAILED = 9;
+    public static final int STATUS_NO_FREE_RADIO_ID = 10;
+
+    /** Task types: the type of a task and of a {@link Message}. */
+    public static final int TASKTYPE_RECEIVE = 0;
+    public static final int TASKTYPE_UPDATE = 1;
+    public static final int TASKTYPE_WRITE = 2;
+    public static final int TASKTYPE_VALIDATE = 3;
+    public static final int TASKTYPE_INIT = 4;
+    public static final int TASKTYPE_INSERT = 6;
+    public static final int TASKTYPE_SCAN = 7;
+    public static final int TASKTYPE_STATUS = 8;
+    public static final int TASKTYPE_TRIGGER = 9;
+    public static final int TASKTYPE_ITEM_CHANGED = 12;
+
+    /** Subtypes of {@link #TASKTYPE_INIT}. */
+    public static final int INITSTEP_START = 6;
+    public static final int INITSTEP_CONNECT_USB_BRIDGE = 7;
+    public static final int INITSTEP_RESTART_SCAN = 11;
+    public static final int INITSTEP_UNIT_FIRST_CONTACT = 13;
+    public static final int INITSTEP_DISCONNECT_BRIDGE = 14;
+
+    /** Subtypes of {@link #TASKTYPE_INSERT}. */
+    public static final int INSERTKIND_UNIT_FOUND = 0;
+    public static final int INSERTKIND_BRIDGE_FOUND = 2;
+    public static final int INSERTKIND_BRIDGE_REGISTERED = 3;
+    public static final int INSERTKIND_SET_HOST_ID = 4;
+    public static final int INSERTKIND_BRIDGE_AVAILABLE = 5;
+
+    /**
+     * Subtypes of {@link #TASKTYPE_SCAN}; a host sends {@link #SCANSTEP_SELECT_BRIDGE} with c the
+     * bridge handle.
+     */
+    public static final int SCANSTEP_SELECT_BRIDGE = 0;
+    public static final int SCANSTEP_CONNECT_REQUEST = 1;
+    public static final int SCANSTEP_DEVICE_READY = 2;
+    public static final int SCANSTEP_DISCOVERY_DONE = 3;
+    public static final int SCANSTEP_BRIDGE_CONNECTED = 4;
+    public static final int SCANSTEP_BROADCAST_STATUS = 5;
+    public static final int SCANSTEP_BROADCAST_STATUS_AND_REWRITE = 6;
+    public static final int SCANSTEP_FIRST_SCAN_BROADCAST = 7;
+    public static final int SCANSTEP_SECOND_SCAN_BROADCAST = 8;
+
+    /** Subtypes of {@link #TASKTYPE_STATUS}. */
+    public static final int STATUSKIND_POLL_STATUS = 1;
+    public static final int STATUSKIND_BRIDGE_STATUS = 2;
+
+    /** Type and subtype of each {@link Message}. */
+    public static final int EVENT_INITIALISED_TYPE = 4;
+    public static final int EVENT_INITIALISED_SUBTYPE = 9;
+    public static final int EVENT_SCANNING_TYPE = 4;
+    public static final int EVENT_SCANNING_SUBTYPE = 12;
+    public static final int EVENT_BRIDGE_AVAILABLE_TYPE = 6;
+    public static final int EVENT_BRIDGE_AVAILABLE_SUBTYPE = 5;
+    public static final int EVENT_UNIT_FOUND_TYPE = 6;
+    public static final int EVENT_UNIT_FOUND_SUBTYPE = 0;
+    public static final int EVENT_ITEM_CHANGED_TYPE = 12;
+
+    /** Change kinds: the subtype of an item-changed {@link Message}. */
+    public static final int ITEMCHANGE_REPORTED = 0;
+    public static final int ITEMCHANGE_REQUESTED = 1;
+    public static final int ITEMCHANGE_WRITE_ABANDONED = 2;
+    public static final int ITEMCHANGE_WRITE_CONFIRMED = 3;
+
+    /** Link type of a bridge: b of a bridge-available {@link Message}. */
+    public static final int LINKTYPE_USB = 0;
+    public static final int LINKTYPE_BLE = 1;
+
+    /** Option indexes of the SDK handle ({@link #set}, {@link #get}); 0-30 are the host's. */
+    public static final int OPTION_CMD_AUDIO = 0;
+    public static final int OPTION_CMD_CHARGE_MODE = 1;
+    public static final int OPTION_CMD_FLASH_MODE = 2;
+    public static final int OPTION_CMD_FLASH_FSTOP = 3;
+    public static final int OPTION_CMD_FRIENDLY_NAME = 4;
+    public static final int OPTION_CMD_GROUP = 5;
+    public static final int OPTION_CMD_HEAD_STATUS = 6;
+    public static final int OPTION_CMD_MOD_FSTOP = 7;
+    public static final int OPTION_CMD_MOD_PERCENTAGE = 8;
+    public static final int OPTION_CMD_MOD_STATUS = 9;
+    public static final int OPTION_CMD_CELL_STATUS = 10;
+    public static final int OPTION_CMD_PWR_CTRL = 11;
+    public static final int OPTION_CMD_TARVEX_STATUS = 12;
+    public static final int OPTION_CMD_FLASH_COUNT = 13;
+    public static final int OPTION_CMD_AUTOOFF_STATUS = 14;
+    public static final int OPTION_CMD_TRIG = 15;
+    public static final int OPTION_CMD_OLD_UNIT_STANDBY = 16;
+    public static final int OPTION_CMD_RADIO_INFO = 17;
+    public static final int OPTION_CMD_UNIT_INFO = 18;
+    public static final int OPTION_CMD_SCAN_UNIT = 19;
+    public static final int OPTION_CMD_WRITE_EEPROM = 20;
+    public static final int OPTION_ADDRESS_CODE = 21;
+    public static final int OPTION_RESTART_CODE = 22;
+    public static final int OPTION_CMD_PADDING = 23;
+    public static final int OPTION_CMD_FILLER = 24;
+    public static final int OPTION_CMD_WRITE = 25;
+    public static final int OPTION_DIRECTION_TO_ALL_UNITS = 26;
+    public static final int OPTION_DIRECTION_TO_SINGLE_UNIT = 27;
+    public static final int OPTION_EXTRA_ENCRYPTION = 28;
+    public static final int OPTION_CMD_FRIENDLY_NAME_PARAM = 29;
+    public static final int OPTION_CMD_FRIENDLY_NAME_OFFSET = 30;
+    public static final int OPTION_HOST_COUNT = 31;
+    public static final int OPTION_SDK_SCAN_PARAMETER_A = 31;
+    public static final int OPTION_SDK_SCAN_PARAMETER_B = 33;
+    public static final int OPTION_SDK_SCAN_CHANNEL = 35;
+    public static final int OPTION_SDK_MAX_RETRIES = 38;
+    public static final int OPTION_SDK_BRIDGE_SETUP_A = 39;
+    public static final int OPTION_SDK_BRIDGE_SETUP_B = 40;
+    public static final int OPTION_SDK_SWEEP_REQUEST = 43;
+    public static final int OPTION_SDK_SWEEP_PROGRESS = 44;
+    public static final int OPTION_SDK_CONTINUOUS_SWEEP = 45;
+    public static final int OPTION_SDK_LINK_QUALITY = 46;
+    public static final int OPTION_SDK_SWEEP_PAUSED = 47;
+    public static final int OPTION_SDK_BRIDGE_IDENTITY = 48;
+    public static final int OPTION_SDK_BRIDGE_STATUS = 52;
+    public static final int OPTION_COUNT = 53;
+
+    /** Item ids of a unit ({@link #send}, {@link #read}, a of an item-changed message). */
+    public static final int ITEM_AUDIO = 0;
+    public static final int ITEM_CHARGE_MODE = 1;
+    public static final int ITEM_FLASH_MODE = 2;
+    public static final int ITEM_FLASH_POWER = 3;
+    public static final int ITEM_FRIENDLY_NAME = 4;
+    public static final int ITEM_GROUP = 5;
+    public static final int ITEM_HEAD_STATUS = 6;
+    public static final int ITEM_MOD_LAMP_POWER = 7;
+    public static final int ITEM_MOD_LAMP_PERCENTAGE = 8;
+    public static final int ITEM_MOD_LAMP_STATUS = 9;
+    public static final int ITEM_PHOTOCELL = 10;
+    public static final int ITEM_STANDBY = 11;
+    public static final int ITEM_RADIO_STATUS = 12;
+    public static final int ITEM_FLASH_COUNT = 13;
+    public static final int ITEM_AUTO_OFF = 14;
+    public static final int ITEM_BUFFERED_COUNT = 15;
+    public static final int ITEM_TRIGGER = 15;
+    public static final int ITEM_OLD_STANDBY = 16;
+    public static final int ITEM_RADIO_INFO = 17;
+    public static final int ITEM_SUMMARY = 18;
+    public static final int ITEM_SCAN_UNIT = 19;
+    public static final int ITEM_EEPROM_WRITE = 20;
+    public static final int ITEM_ADDRESS = 21;
+    public static final int ITEM_RESTART = 22;
+    public static final int ITEM_COUNT = 23;
+
+    /** Size in bytes of each buffered item (0-14). */
+    public static final int ITEMSIZE_AUDIO = 1;
+    public static final int ITEMSIZE_CHARGE_MODE = 1;
+    public static final int ITEMSIZE_FLASH_MODE = 11;
+    public static final int ITEMSIZE_FLASH_POWER = 3;
+    public static final int ITEMSIZE_FRIENDLY_NAME = 16;
+    public static final int ITEMSIZE_GROUP = 1;
+    public static final int ITEMSIZE_HEAD_STATUS = 6;
+    public static final int ITEMSIZE_MOD_LAMP_POWER = 2;
+    public static final int ITEMSIZE_MOD_LAMP_PERCENTAGE = 1;
+    public static final int ITEMSIZE_MOD_LAMP_STATUS = 2;
+    public static final int ITEMSIZE_PHOTOCELL = 2;
+    public static final int ITEMSIZE_STANDBY = 2;
+    public static final int ITEMSIZE_RADIO_STATUS = 3;
+    public static final int ITEMSIZE_FLASH_COUNT = 4;
+    public static final int ITEMSIZE_AUTO_OFF = 3;
+
+    /** Attribute indexes of a unit handle ({@link #set}, {@link #get}). */
+    public static final int ATTR_ITEM_SUPPORTED = 0;
+    public static final int ATTR_ADDRESS = 23;
+    public static final int ATTR_FAMILY = 26;
+    public static final int ATTR_PRODUCT_ID = 27;
+    public static final int ATTR_RADIO_KIND = 28;
+    public static final int ATTR_MIN_FLASH_POWER = 33;
+    public static final int ATTR_MAX_FLASH_POWER = 34;
+    public static final int ATTR_MIN_MOD_LAMP_POWER = 35;
+    public static final int ATTR_MAX_MOD_LAMP_POWER = 36;
+    public static final int ATTR_FIRMWARE_MAJOR = 37;
+    public static final int ATTR_FIRMWARE_MINOR = 38;
+    public static final int ATTR_STANDBY_CAPABLE = 39;
+    public static final int ATTR_LINK_QUALITY = 40;
+    public static final int ATTR_RADIO_ID = 43;
+    public static final int ATTR_LINK_STATE = 44;
+    public static final int ATTR_COUNT = 45;
+
+    /** Values of {@link #ATTR_RADIO_KIND}. */
+    public static final int RADIOKIND_SECOND_GENERATION = 0;
+    public static final int RADIOKIND_CHANNEL_B = 1;
+    public static final int RADIOKIND_FIRST_GENERATION = 2;
+
+    /** Values of {@link #ATTR_LINK_STATE}. */
+    public static final int LINKSTATE_NEW = 0;
+    public static final int LINKSTATE_NO_FREE_RADIO_ID = 1;
+    public static final int LINKSTATE_ADDRESS_PENDING = 2;
+    public static final int LINKSTATE_ADDRESS_FAILED = 3;
+    public static final int LINKSTATE_RESTART_PENDING = 4;
+    public static final int LINKSTATE_RESTART_FAILED = 5;
+    public static final int LINKSTATE_READY = 6;
+
+    /** Kinds of {@link #addProduct} in this binding's numbering, and the field sizes. */
+    public static final int PRODUCT_DESCRIPTOR = 0;
+    public static final int PRODUCT_HOST_BYTES_A = 1;
+    public static final int PRODUCT_COMMANDS = 2;
+    public static final int PRODUCT_DEFAULT_NAME = 3;
+    public static final int PRODUCT_BLE_NAME = 4;
+    public static final int PRODUCT_SECOND_NAME = 5;
+    public static final int PRODUCT_HOST_BYTES_B = 6;
+    public static final int PRODUCT_DESCRIPTOR_SIZE = 40;
+    public static final int PRODUCT_HOST_BYTES_A_SIZE = 2;
+    public static final int PRODUCT_DEFAULT_NAME_SIZE = 16;
+    public static final int PRODUCT_HOST_BYTES_B_SIZE = 4;
+
+    /** Property ids of {@link #bridgeDeviceGet} and their sizes in bytes. */
+    public static final int BRIDGEPROP_PRODUCT_ID = 0;
+    public static final int BRIDGEPROP_CONNECTED = 1;
+    public static final int BRIDGEPROP_MATCHED_PRODUCT = 2;
+    public static final int BRIDGEPROP_NAME = 3;
+    public static final int BRIDGEPROP_ADDRESS = 4;
+    public static final int BRIDGEPROP_COUNT = 5;
+    public static final int BRIDGEPROP_PRODUCT_ID_SIZE = 1;
+    public static final int BRIDGEPROP_CONNECTED_SIZE = 1;
+    public static final int BRIDGEPROP_MATCHED_PRODUCT_SIZE = 1;
+    public static final int BRIDGEPROP_NAME_SIZE = 32;
+    public static final int BRIDGEPROP_ADDRESS_SIZE = 8;
+
+    /** Group argument a of {@link #trigger}. */
+    public static final int TRIGGER_UNIT = 0;
+    public static final int TRIGGER_GROUP_1 = 1;
+    public static final int TRIGGER_GROUP_2 = 2;
+    public static final int TRIGGER_GROUP_3 = 4;
+    public static final int TRIGGER_GROUP_4 = 8;
+    public static final int TRIGGER_ALL_GROUPS = 15;
+
     /**
      * A message from the SDK: type, subtype and four values.
      *
      * <ul>
-     *   <li>(4, 9): the SDK is initialised.
-     *   <li>(4, 12): the selected bridge is set up and the SDK scans for units.
-     *   <li>(6, 5, bridge, link): a bridge is available; link 0 USB, 1 Bluetooth LE.
-     *   <li>(6, 0, unit, 0, 0, unit): a flash unit answered and was created.
-     *   <li>(12, change, item, counter, 0, unit): an item of a unit changed; change is one of
-     *       {@link #REPORTED}, {@link #REQUESTED}, {@link #WRITE_ABANDONED}, {@link
-     *       #WRITE_CONFIRMED}.
+     *   <li>(4, 9) {@link #isInitialised}: the SDK is initialised.
+     *   <li>(4, 12) {@link #isScanning}: the selected bridge is set up and the SDK scans for
+     *       units.
+     *   <li>(6, 5, bridge, link) {@link #isBridgeAvailable}: a bridge is available; link {@link
+     *       #LINKTYPE_USB} or {@link #LINKTYPE_BLE}.
+     *   <li>(6, 0, unit, 0, 0, unit) {@link #isUnitFound}: a flash unit answered and was created.
+     *   <li>(12, change, item, counter, 0, unit) {@link #isItemChanged}: item ({@code ITEM_*}) of
+     *       a unit changed; change is one of {@link #REPORTED}, {@link #REQUESTED}, {@link
+     *       #WRITE_ABANDONED}, {@link #WRITE_CONFIRMED} (the {@code ITEMCHANGE_*} codes).
      * </ul>
      */
     public record Message(int type, int subtype, long a, long b, long c, long d) {
-        public static final int REPORTED = 0;
-        public static final int REQUESTED = 1;
-        public static final int WRITE_ABANDONED = 2;
-        public static final int WRITE_CONFIRMED = 3;
+        public static final int REPORTED = ITEMCHANGE_REPORTED;
+        public static final int REQUESTED = ITEMCHANGE_REQUESTED;
+        public static final int WRITE_ABANDONED = ITEMCHANGE_WRITE_ABANDONED;
+        public static final int WRITE_CONFIRMED = ITEMCHANGE_WRITE_CONFIRMED;
 
         public boolean isInitialised() {
-            return type == 4 && subtype == 9;
+            return type == EVENT_INITIALISED_TYPE && subtype == EVENT_INITIALISED_SUBTYPE;
         }
 
         public boolean isScanning() {
-            return type == 4 && subtype == 12;
+            return type == EVENT_SCANNING_TYPE && subtype == EVENT_SCANNING_SUBTYPE;
         }
 
         public boolean isBridgeAvailable() {
-            return type == 6 && subtype == 5;
+            return type == EVENT_BRIDGE_AVAILABLE_TYPE && subtype == EVENT_BRIDGE_AVAILABLE_SUBTYPE;
         }
 
         public boolean isUnitFound() {
-            return type == 6 && subtype == 0;
+            return type == EVENT_UNIT_FOUND_TYPE && subtype == EVENT_UNIT_FOUND_SUBTYPE;
         }
 
         public boolean isItemChanged() {
-            return type == 12;
+            return type == EVENT_ITEM_CHANGED_TYPE;
         }
     }
 
@@ -121,41 +371,52 @@ public class KorvaneSdk {
     public native int freeApi(long handle);
 
     /**
-     * Stores a piece of a product record: kind 0 descriptor (40 bytes), 1 two host bytes, 2 the
-     * command codes of firmware version {@code key} (appended), 3 default name (16 bytes), 4 the
-     * advertised Bluetooth LE name prefix, 5 a second name, 6 four host bytes.
+     * Stores a piece of a product record: {@link #PRODUCT_DESCRIPTOR} ({@link
+     * #PRODUCT_DESCRIPTOR_SIZE} bytes), {@link #PRODUCT_HOST_BYTES_A}, {@link #PRODUCT_COMMANDS}
+     * (the command codes of firmware version {@code key} = major * 256 + minor, appended),
+     * {@link #PRODUCT_DEFAULT_NAME} ({@link #PRODUCT_DEFAULT_NAME_SIZE} bytes), {@link
+     * #PRODUCT_BLE_NAME} (the advertised Bluetooth LE name prefix of a bridge model), {@link
+     * #PRODUCT_SECOND_NAME}, {@link #PRODUCT_HOST_BYTES_B}.
      */
     public native void addProduct(long handle, int productId, int kind, int length, byte[] data,
             int key);
 
-    /** Sets option {@code index} of the SDK handle, or attribute {@code index} of a unit. */
+    /**
+     * Sets option {@code index} ({@code OPTION_*}) of the SDK handle, or attribute {@code index}
+     * ({@code ATTR_*}) of a unit.
+     */
     public native void set(long handle, long index, byte value);
 
     /**
-     * An option byte of the SDK handle, or an attribute byte of a unit, as an int from 0 to
+     * An option byte ({@code OPTION_*}) of the SDK handle, or an attribute byte ({@code ATTR_*})
+     * of a unit, as an int from 0 to
      * 255 (Java's byte would show values from 128 up as negative); 0 for an unknown handle or
      * index.
      */
     public native int get(long handle, long index);
 
     /**
-     * Requests a new value of a unit's item and queues its write. Fewer bytes than the item's
-     * size change only the start of the value; the rest stays as the unit last reported it.
+     * Requests a new value of a unit's item ({@code ITEM_*}, sizes {@code ITEMSIZE_*}) and queues
+     * its write. Fewer bytes than the item's size change only the start of the value; the rest
+     * stays as the unit last reported it.
      */
     public native int send(long unit, long item, int length, byte[] data);
 
     /**
      * Copies an item's value into {@code out}: the requested value while a write is pending,
-     * else the reported one (status 8 when the unit never reported it).
+     * else the reported one ({@link #STATUS_NO_VALUE_REPORTED} when the unit never reported it).
      */
     public native int read(long unit, long item, long length, byte[] out);
 
-    /** Triggers group mask {@code a}, or with {@code a} 0 the unit {@code handle} alone. */
+    /**
+     * Triggers group {@code a} ({@link #TRIGGER_GROUP_1} to {@link #TRIGGER_GROUP_4}, any other
+     * nonzero value all groups), or with {@link #TRIGGER_UNIT} the unit {@code handle} alone.
+     */
     public native void trigger(long handle, int a, int b);
 
     /**
-     * Copies a bridge property into {@code out}: 0 product, 1 connected, 2 matched product, 3
-     * name (32 bytes), 4 address (8 bytes).
+     * Copies a bridge property ({@code BRIDGEPROP_*}, sizes {@code BRIDGEPROP_*_SIZE}) into
+     * {@code out}.
      */
     public native int bridgeDeviceGet(long bridge, int id, int length, byte[] out);
 

@@ -1,5 +1,6 @@
 package com.korvane.software.tests;
 
+import static com.korvane.software.KorvaneSdk.*;
 import static com.korvane.software.tests.TestRunner.check;
 import static com.korvane.software.tests.TestRunner.checkEquals;
 
@@ -33,7 +34,8 @@ public final class BleRoadTests {
     static final int BRIDGE_MODEL = 200;
     static final int KEY_LIGHT = 0x102031;
     static final int BACKGROUND = 0x4A5B6C;
-    static final int FLASH_POWER = 3;
+    static final int FLASH_POWER = ITEM_FLASH_POWER;
+    /** Kind of a CCCD write in the studio's record of GATT writes. */
     static final int CCCD_WRITE = 2;
 
     private final RecordingSdk sdk = new RecordingSdk();
@@ -51,21 +53,23 @@ public final class BleRoadTests {
     }
 
     private void story() throws Exception {
-        checkEquals(0, sdk.sdkExecuteCoreTask(h, 4, 6, 0, 0, 0, 0), "start");
+        checkEquals(0, sdk.sdkExecuteCoreTask(h, TASKTYPE_INIT, INITSTEP_START, 0, 0, 0, 0), "start");
         await(Message::isInitialised, "Initialised");
 
         long bridge = findBridge();
-        byte[] product = new byte[1];
-        checkEquals(0, sdk.bridgeDeviceGet(bridge, 2, 1, product), "matched product read");
+        byte[] product = new byte[BRIDGEPROP_MATCHED_PRODUCT_SIZE];
+        checkEquals(0, sdk.bridgeDeviceGet(bridge, BRIDGEPROP_MATCHED_PRODUCT,
+                BRIDGEPROP_MATCHED_PRODUCT_SIZE, product), "matched product read");
         checkEquals(BRIDGE_MODEL, product[0] & 0xFF, "matched product");
-        byte[] name = new byte[32];
-        checkEquals(0, sdk.bridgeDeviceGet(bridge, 3, 32, name), "name read");
-        byte[] expectedName = Arrays.copyOf(BLE_NAME.getBytes(StandardCharsets.US_ASCII), 32);
+        byte[] name = new byte[BRIDGEPROP_NAME_SIZE];
+        checkEquals(0, sdk.bridgeDeviceGet(bridge, BRIDGEPROP_NAME, name.length, name), "name read");
+        byte[] expectedName = Arrays.copyOf(BLE_NAME.getBytes(StandardCharsets.US_ASCII),
+                BRIDGEPROP_NAME_SIZE);
         checkEquals(hex(expectedName), hex(name), "name, zero-padded to 32 bytes");
-        byte[] address = new byte[8];
-        checkEquals(0, sdk.bridgeDeviceGet(bridge, 4, 8, address), "address read");
+        byte[] address = new byte[BRIDGEPROP_ADDRESS_SIZE];
+        checkEquals(0, sdk.bridgeDeviceGet(bridge, BRIDGEPROP_ADDRESS, address.length, address), "address read");
         checkEquals("01 10 5a ee ff c0 00 00", hex(address), "address, least significant first");
-        check(sdk.history.stream().noneMatch(m -> m.isBridgeAvailable() && m.b() == 0),
+        check(sdk.history.stream().noneMatch(m -> m.isBridgeAvailable() && m.b() == LINKTYPE_USB),
                 "no USB bridge reported: " + sdk.history);
 
         select(bridge);
@@ -74,16 +78,16 @@ public final class BleRoadTests {
         long background = units.get(BACKGROUND);
 
         // A validated write, confirmed by the unit.
-        until(() -> value(key, FLASH_POWER) != null, "the key light's flash power reported");
+        until(() -> flashPower(key) != null, "the key light's flash power reported");
         checkEquals(0, sdk.send(key, FLASH_POWER, 3, new byte[] {65, 0, 0}), "send");
         await(m -> changed(m, key, FLASH_POWER, Message.WRITE_CONFIRMED), "write confirmed");
         checkEquals(hex(new byte[] {65, 0, 0}), hex(SimStudio.unitValue(KEY_LIGHT, FLASH_POWER)),
                 "flash power the key light holds");
 
         // A write the unit refuses: abandoned after the retry limit.
-        sdk.set(h, 38, (byte) 1);
+        sdk.set(h, OPTION_SDK_MAX_RETRIES, (byte) 1);
         check(SimStudio.setUnitRefuses(BACKGROUND, FLASH_POWER, true), "refuse");
-        until(() -> value(background, FLASH_POWER) != null, "the background's flash power");
+        until(() -> flashPower(background) != null, "the background's flash power");
         checkEquals(0, sdk.send(background, FLASH_POWER, 3, new byte[] {45, 0, 0}), "send");
         await(m -> changed(m, background, FLASH_POWER, Message.WRITE_ABANDONED),
                 "write abandoned");
@@ -112,7 +116,7 @@ public final class BleRoadTests {
         until(() -> count(Message::isScanning) > scanning, "Scanning after coming back");
         until(() -> units.containsKey(KEY_LIGHT), "the key light found over the new selection");
         long keyAgain = units.get(KEY_LIGHT);
-        until(() -> value(keyAgain, FLASH_POWER) != null, "the key light's flash power again");
+        until(() -> flashPower(keyAgain) != null, "the key light's flash power again");
         checkEquals(0, sdk.send(keyAgain, FLASH_POWER, 3, new byte[] {55, 0, 0}), "send");
         await(m -> changed(m, keyAgain, FLASH_POWER, Message.WRITE_CONFIRMED),
                 "write confirmed after coming back");
@@ -120,14 +124,14 @@ public final class BleRoadTests {
 
     /** Restarts the search and waits for the BLE bridge's BridgeAvailable. */
     private long findBridge() throws InterruptedException {
-        long before = count(m -> m.isBridgeAvailable() && m.b() == 1);
-        sdk.sdkEnqueueRxTxTask(h, 4, 11, 0, 0, 0, 0);
-        until(() -> count(m -> m.isBridgeAvailable() && m.b() == 1) > before,
+        long before = count(m -> m.isBridgeAvailable() && m.b() == LINKTYPE_BLE);
+        sdk.sdkEnqueueRxTxTask(h, TASKTYPE_INIT, INITSTEP_RESTART_SCAN, 0, 0, 0, 0);
+        until(() -> count(m -> m.isBridgeAvailable() && m.b() == LINKTYPE_BLE) > before,
                 "BridgeAvailable of the BLE bridge");
         Message available = sdk.history.stream()
-                .filter(m -> m.isBridgeAvailable() && m.b() == 1).reduce((a, b) -> b).get();
+                .filter(m -> m.isBridgeAvailable() && m.b() == LINKTYPE_BLE).reduce((a, b) -> b).get();
         check(available.a() != 0, "a bridge handle: " + available);
-        checkEquals(List.of(5, 1L, 0L, 0L), List.of(available.subtype(), available.b(),
+        checkEquals(List.of(5, (long) LINKTYPE_BLE, 0L, 0L), List.of(available.subtype(), available.b(),
                 available.c(), available.d()), "BridgeAvailable (6, 5, bridge, 1, 0, 0)");
         return available.a();
     }
@@ -136,7 +140,7 @@ public final class BleRoadTests {
     private void select(long bridge) throws InterruptedException {
         units.clear();
         long before = count(Message::isScanning);
-        sdk.sdkEnqueueRxTxTask(h, 7, 0, 0, 0, bridge, 0);
+        sdk.sdkEnqueueRxTxTask(h, TASKTYPE_SCAN, SCANSTEP_SELECT_BRIDGE, 0, 0, bridge, 0);
         until(() -> count(Message::isScanning) > before, "Scanning after the selection");
         checkEquals(new Message(4, 12, 0, 0, 0, 0),
                 sdk.history.stream().filter(Message::isScanning).reduce((a, b) -> b).get(),
@@ -157,9 +161,10 @@ public final class BleRoadTests {
         return m.isItemChanged() && m.d() == unit && m.a() == item && m.subtype() == kind;
     }
 
-    private byte[] value(long unit, int item) {
-        byte[] value = new byte[3];
-        return sdk.read(unit, item, value.length, value) == 0 ? value : null;
+    /** The flash power the host reads; null while the unit has reported none. */
+    private byte[] flashPower(long unit) {
+        byte[] value = new byte[ITEMSIZE_FLASH_POWER];
+        return sdk.read(unit, FLASH_POWER, value.length, value) == 0 ? value : null;
     }
 
     private long count(Predicate<Message> which) {
@@ -194,8 +199,8 @@ public final class BleRoadTests {
         }
         Message m = next.message();
         if (m.isUnitFound()) {
-            units.put(sdk.get(m.a(), 23) << 16 | sdk.get(m.a(), 24) << 8 | sdk.get(m.a(), 25),
-                    m.a());
+            units.put(sdk.get(m.a(), ATTR_ADDRESS) << 16 | sdk.get(m.a(), ATTR_ADDRESS + 1) << 8
+                    | sdk.get(m.a(), ATTR_ADDRESS + 2), m.a());
         }
         return m;
     }

@@ -59,7 +59,11 @@ public final class RadioRoadTests {
     static final StudioUnit KEY_LIGHT = new StudioUnit(0x102031, 42, 2, 5);
     static final StudioUnit SECOND = new StudioUnit(0x102032, 42, 1, 9);
     static final StudioUnit BACKGROUND = new StudioUnit(0x4A5B6C, 44, 1, 2);
+    /** The second-generation units of the default scenario. */
     static final List<StudioUnit> UNITS = List.of(KEY_LIGHT, SECOND, BACKGROUND);
+    /** Its first-generation unit, with radio id 5. */
+    static final StudioUnit CLASSIC = new StudioUnit(0x0C0005, 12, 1, 0);
+    static final List<StudioUnit> ALL_UNITS = List.of(KEY_LIGHT, SECOND, BACKGROUND, CLASSIC);
 
     /**
      * The items that the update reads of these products bring in, with a change message each
@@ -74,6 +78,8 @@ public final class RadioRoadTests {
                 () -> inOwnJvm("discovery"));
         runner.add("radio road: a flash power write goes out, is read back and confirmed",
                 () -> inOwnJvm("confirmedWrite"));
+        runner.add("radio road: a first-generation unit found, written and confirmed",
+                () -> inOwnJvm("firstGeneration"));
         for (String retries : List.of("default", "0")) {
             runner.add("radio road: a refused write is abandoned, retry limit " + retries,
                     () -> inOwnJvm("refusedWrite", retries));
@@ -94,6 +100,7 @@ public final class RadioRoadTests {
             case "discovery" -> discovery();
             case "confirmedWrite" -> confirmedWrite();
             case "refusedWrite" -> refusedWrite(args[1]);
+            case "firstGeneration" -> FirstGenerationRoadCases.firstGeneration();
             default -> throw new IllegalArgumentException(args[0]);
         }
         System.out.println("CASE PASSED");
@@ -192,7 +199,8 @@ public final class RadioRoadTests {
         }
 
         void awaitUnits() throws InterruptedException {
-            until(() -> history().stream().filter(Message::isUnitFound).count() >= UNITS.size(),
+            until(() -> history().stream().filter(Message::isUnitFound).count()
+                            >= ALL_UNITS.size(),
                     "every unit of the studio found");
             for (Message found : history()) {
                 if (found.isUnitFound()) {
@@ -341,7 +349,7 @@ public final class RadioRoadTests {
 
         // The units and the values their reads bring in.
         host.awaitUnits();
-        checkEquals(UNITS.size(), host.units.size(), "distinct units found: " + host.units);
+        checkEquals(ALL_UNITS.size(), host.units.size(), "distinct units found: " + host.units);
         for (StudioUnit studioUnit : UNITS) {
             long unit = host.unit(studioUnit);
             List<Integer> attributes = new ArrayList<>();

@@ -1,0 +1,63 @@
+# Install rules: the core library (libKorvaneSoftwareSdk.so.1.3.0 with its soname link and the
+# development link), the BLE bridge libraries beside it under the file names the core loads
+# and the Bluetooth LE platform layer they link, the public headers, the Java class's jar, a
+# CMake package (find_package(KorvaneSoftwareSdk CONFIG), target
+# KorvaneSoftwareSdk::KorvaneSoftwareSdk) and a pkg-config file (KorvaneSoftwareSdk).
+include(CMakePackageConfigHelpers)
+
+set(KV_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/KorvaneSoftwareSdk)
+
+install(TARGETS KorvaneSoftwareSdk EXPORT KorvaneSoftwareSdkTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES
+    ${PROJECT_SOURCE_DIR}/include/korvane/kvIotSdk.h
+    ${PROJECT_SOURCE_DIR}/include/korvane/kvIotSdkCodes.h
+    ${PROJECT_SOURCE_DIR}/include/korvane/kvIotBle.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvane)
+
+# The core loads a BLE bridge library from its own directory as <name>-<version>.dll; each
+# library finds the platform layer beside itself.
+set(KV_BLE_LIBRARIES_INSTALLED "")
+foreach(kv_ble KorvaneSoftwareBleWin10 KorvaneSoftwareBleWin8)
+  if(TARGET ${kv_ble})
+    set_target_properties(${kv_ble} PROPERTIES
+      OUTPUT_NAME ${kv_ble}-${PROJECT_VERSION} PREFIX "" SUFFIX ".dll" INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${kv_ble} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
+    list(APPEND KV_BLE_LIBRARIES_INSTALLED ${kv_ble}-${PROJECT_VERSION}.dll)
+  endif()
+endforeach()
+if(KV_BLE_LIBRARIES_INSTALLED)
+  install(TARGETS kv_ble_platform LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
+endif()
+
+set(KV_PACKAGE_JAR_LINE "")
+set(KV_JAR_INSTALLED "")
+if(TARGET korvane_sdk_jar)
+  include(UseJava)
+  install_jar(korvane_sdk_jar DESTINATION ${CMAKE_INSTALL_DATADIR}/java)
+  set(KV_JAR_INSTALLED ${CMAKE_INSTALL_DATADIR}/java/korvane-sdk.jar)
+  set(KV_PACKAGE_JAR_LINE
+    "set(KorvaneSoftwareSdk_JAR \"\${PACKAGE_PREFIX_DIR}/${KV_JAR_INSTALLED}\")")
+endif()
+
+# The CMake package, relocatable with the installed tree.
+install(EXPORT KorvaneSoftwareSdkTargets NAMESPACE KorvaneSoftwareSdk::
+  DESTINATION ${KV_INSTALL_CMAKEDIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/KorvaneSoftwareSdkConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/package/KorvaneSoftwareSdkConfig.cmake
+  INSTALL_DESTINATION ${KV_INSTALL_CMAKEDIR})
+write_basic_package_version_file(
+  ${PROJECT_BINARY_DIR}/package/KorvaneSoftwareSdkConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+    ${PROJECT_BINARY_DIR}/package/KorvaneSoftwareSdkConfig.cmake
+    ${PROJECT_BINARY_DIR}/package/KorvaneSoftwareSdkConfigVersion.cmake
+  DESTINATION ${KV_INSTALL_CMAKEDIR})
+
+# The pkg-config file finds the prefix from its own place, so the tree may be moved.
+file(RELATIVE_PATH KV_PC_TO_PREFIX /kv/${CMAKE_INSTALL_LIBDIR}/pkgconfig /kv)
+string(REGEX REPLACE "/$" "" KV_PC_TO_PREFIX "${KV_PC_TO_PREFIX}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/KorvaneSoftwareSdk.pc.in
+  ${PROJECT_BINARY_DIR}/package/KorvaneSoftwareSdk.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/KorvaneSoftwareSdk.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Uses an installed SDK tree the way an application outside the source tree does.
+#   check-install.sh tree <build-dir> <prefix> <libdir> <version> [expected file...]
+#       installs the build into prefix and checks the library files, links, soname, headers,
+#       package files and every expected file (relative to prefix); no installed library may
+#       miss a dependency or point into the build tree
+#   check-install.sh cmake <prefix> <work-dir> <generator> <c-compiler>
+#       builds the C host of consumer/ with find_package and runs it
+#   check-install.sh pkgconfig <prefix> <libdir> <work-dir> <c-compiler>
+#       builds the same host with the flags pkg-config gives and runs it
+#   check-install.sh subdirectory <source-dir> <work-dir> <generator> <c-compiler>
+#       builds the host in a project that adds the source tree as a subdirectory
+#   check-install.sh java <prefix> <libdir> <java>
+#       runs a Java host with the installed jar and the installed core library
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+mode="$1"
+shift
+case "$mode" in
+tree)
+    build="$1" prefix="$2" libdir="$3" version="$4"
+    shift 4
+    major="${version%%.*}"
+    rm -rf "$prefix"
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    lib="$prefix/$libdir"
+    real="$lib/libKorvaneSoftwareSdk.so.$version"
+    [ -f "$real" ] && [ ! -L "$real" ] || fail "no library file $real"
+    [ "$(readlink "$lib/libKorvaneSoftwareSdk.so.$major")" = "libKorvaneSoftwareSdk.so.$version" ] ||
+        fail "libKorvaneSoftwareSdk.so.$major does not link to the library file"
+    [ "$(readlink "$lib/libKorvaneSoftwareSdk.so")" = "libKorvaneSoftwareSdk.so.$major" ] ||
+        fail "libKorvaneSoftwareSdk.so does not link to the soname"
+    readelf -d "$real" | grep -qF "Library soname: [libKorvaneSoftwareSdk.so.$major]" ||
+        fail "the library's soname is not libKorvaneSoftwareSdk.so.$major"
+    for f in include/korvane/kvIotSdk.h include/korvane/kvIotSdkCodes.h \
+        include/korvane/kvIotBle.h "$libdir/pkgconfig/KorvaneSoftwareSdk.pc" \
+        "$libdir/cmake/KorvaneSoftwareSdk/KorvaneSoftwareSdkConfig.cmake" \
+        "$libdir/cmake/KorvaneSoftwareSdk/KorvaneSoftwareSdkConfigVersion.cmake" "$@"; do
+        [ -e "$prefix/$f" ] || fail "not installed: $f"
+    done
+    build_real="$(cd "$build" && pwd -P)"
+    while IFS= read -r file; do
+        if ldd "$file" | grep -q "not found"; then
+            fail "$file misses a library: $(ldd "$file" | grep "not found")"
+        fi
+        if readelf -d "$file" | grep -E 'R(UN)?PATH' | grep -qF "$build_real"; then
+            fail "$file points into the build tree"
+        fi
+    done < <(find "$lib" -maxdepth 1 -type f \( -name '*.so*' -o -name '*.dll' \))
+    echo "installed tree: complete"
+    ;;
+cmake)
+    prefix="$1" work="$2" generator="$3" cc="$4"
+    rm -rf "$work"
+    cmake -S "$here/consumer" -B "$work" -G "$generator" -DCMAKE_C_COMPILER="$cc" \
+        -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    cmake --build "$work" >/dev/null
+    "$work/kv_consumer"
+    ;;
+pkgconfig)
+    prefix="$1" libdir="$2" work="$3" cc="$4"
+    rm -rf "$work"
+    mkdir -p "$work"
+    export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
+    pkg-config --exact-version="$(pkg-config --modversion KorvaneSoftwareSdk)" KorvaneSoftwareSdk
+    # shellcheck disable=SC2046
+    "$cc" -std=c99 -pedantic -Wall -Wextra -Werror $(pkg-config --cflags KorvaneSoftwareSdk) \
+        "$here/consumer/host.c" -o "$work/kv_consumer" $(pkg-config --libs KorvaneSoftwareSdk)
+    LD_LIBRARY_PATH="$prefix/$libdir" "$work/kv_consumer"
+    ;;
+subdirectory)
+    source="$1" work="$2" generator="$3" cc="$4"
+    rm -rf "$work"
+    cmake -S "$here/subdirectory" -B "$work" -G "$generator" -DCMAKE_C_COMPILER="$cc" \
+        -DKV_SDK_SOURCE_DIR="$source" >/dev/null
+    cmake --build "$work" --target kv_consumer >/dev/null
+    "$work/kv_consumer"
+    ;;
+java)
+    prefix="$1" libdir="$2" java="$3"
+    "$java" -Xcheck:jni -cp "$prefix/share/java/korvane-sdk.jar" "$here/java/InstalledHost.java" \
+        "$prefix/$libdir/libKorvaneSoftwareSdk.so"
+    ;;
+*)
+    fail "unknown mode $mode"
+    ;;
+esac

@@ -1,0 +1,212 @@
+#pragma once
+
+// The Windows 8.1 bridge library as built, loaded by its file name over whichever platform
+// layer the test links, one fresh instance per test, with host callbacks that record what the
+// library sends and answer as the core SDK's task handler does.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "blebridge/core/BleContext.h"
+#include "blebridge/core/BleManager.h"
+#include "blebridge/core/BridgeDevice.h"
+#include "korvane/kvIotBle.h"
+
+namespace win81Test {
+
+using Bytes = std::vector<uint8_t>;
+
+struct HostCall {
+    enum Kind { Enqueue, Execute, Decode } kind = Enqueue;
+    int32_t type = 0;
+    int32_t subtype = 0;
+    int64_t a = 0;
+    int64_t c = 0;
+    std::thread::id thread;
+};
+
+struct Exports {
+    KvIotBleFactoryApiFn factoryApi = nullptr;
+    KvIotBleAddProductFn addProduct = nullptr;
+    KvIotBleExecuteTaskFn executeRxTxTask = nullptr;
+    KvIotBleWriteFn write = nullptr;
+    KvIotBleBridgeGetFn bridgeGet = nullptr;
+
+    static const Exports& instance() {
+        static Exports exports = load();
+        return exports;
+    }
+
+private:
+    template <typename Fn>
+    static void bind(void* handle, const char* name, Fn* fn) {
+        *fn = reinterpret_cast<Fn>(dlsym(handle, name));
+    }
+    static Exports load() {
+        Exports exports;
+        void* handle = dlopen(KV_WIN81_LIBRARY, RTLD_NOW);
+        if (handle == nullptr) {
+            ADD_FAILURE() << "cannot load " << KV_WIN81_LIBRARY << ": " << dlerror();
+            return exports;
+        }
+        bind(handle, "kvIotBle_factoryApi", &exports.factoryApi);
+        bind(handle, "kvIotBle_bleAddProdut", &exports.addProduct);
+        bind(handle, "kvIotBle_executeRxTxTask", &exports.executeRxTxTask);
+        bind(handle, "kvIotBle_write", &exports.write);
+        bind(handle, "kv_BleBridgeDevice_get", &exports.bridgeGet);
+        return exports;
+    }
+};
+
+// The host side. Its record of a bridge is the bridge object itself, so a task's c names the
+// library's bridge as the core SDK's translation would.
+struct Host {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<HostCall> calls;
+    void* api = nullptr;
+
+    void add(HostCall call) {
+        std::lock_guard<std::mutex> lock(mutex);
+        call.thread = std::this_thread::get_id();
+        calls.push_back(call);
+        changed.notify_all();
+    }
+    std::vector<HostCall> snapshot() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+    std::vector<HostCall> of(HostCall::Kind kind, int32_t type, int32_t subtype) {
+        std::vector<HostCall> found;
+        for (const HostCall& call : snapshot()) {
+            if (call.kind == kind && call.type == type && call.subtype == subtype) {
+                found.push_back(call);
+            }
+        }
+        return found;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.clear();
+    }
+    // Waits (bounded) until count calls of the kind and task have arrived.
+    bool waitFor(HostCall::Kind kind, int32_t type, int32_t subtype, size_t count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] {
+            size_t seen = 0;
+            for (const HostCall& call : calls) {
+                seen += call.kind == kind && call.type == type && call.subtype == subtype;
+            }
+            return seen >= count;
+        });
+    }
+
+    static int32_t enqueue(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c,
+                           int64_t) {
+        static_cast<Host*>(host)->add(HostCall{HostCall::Enqueue, type, subtype, a, c, {}});
+        return 0;
+    }
+    // Insert 3 is answered with SetHostId, Scan 2 handed back at once, both nested.
+    static int32_t execute(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c,
+                           int64_t) {
+        auto* self = static_cast<Host*>(host);
+        self->add(HostCall{HostCall::Execute, type, subtype, a, c, {}});
+        const Exports& lib = Exports::instance();
+        if (type == 6 && subtype == 3) {
+            lib.executeRxTxTask(self->api, 6, 4, reinterpret_cast<void*>(a), 0,
+                                reinterpret_cast<void*>(a));
+        } else if (type == 7 && subtype == 2) {
+            lib.executeRxTxTask(self->api, 7, 2, nullptr, 0, reinterpret_cast<void*>(c));
+        }
+        return 0;
+    }
+    static int32_t decode(void* host, size_t length, const uint8_t*) {
+        static_cast<Host*>(host)->add(
+            HostCall{HostCall::Decode, 0, 0, static_cast<int64_t>(length), 0, {}});
+        return 0;
+    }
+    static int32_t unexpected(void*, int32_t type, int32_t subtype, int64_t, int64_t, int64_t,
+                              int64_t) {
+        ADD_FAILURE() << "unexpected host callback for task " << type << "/" << subtype;
+        return 0;
+    }
+};
+
+// One library instance per test.
+struct Win81HostFixture : ::testing::Test {
+    const Exports& lib = Exports::instance();
+    // Kept for the process, like the instance it serves: a platform thread may still be
+    // delivering an event that was raised before the watcher was stopped.
+    Host& host = keptHost();
+    void* api = nullptr;
+
+    static Host& keptHost() {
+        static auto* kept = new std::vector<Host*>();
+        kept->push_back(new Host());
+        return *kept->back();
+    }
+
+    void SetUp() override {
+        ASSERT_NE(lib.factoryApi, nullptr);
+        api = lib.factoryApi(&host, Host::decode, Host::unexpected, Host::enqueue, Host::unexpected,
+                             Host::unexpected, Host::execute, Host::unexpected);
+        ASSERT_NE(api, nullptr);
+        host.api = api;
+        keep(api);
+    }
+
+    // Instances live as long as the process, as in the core SDK.
+    static void keep(void* handle) {
+        static auto* kept = new std::vector<void*>();
+        kept->push_back(handle);
+    }
+
+    iotBtWindows::BleContext* context() const {
+        return static_cast<iotBtWindows::BleManager*>(api)->context;
+    }
+
+    void addProduct(int32_t id, const std::string& name) {
+        lib.addProduct(api, id, name.size(), name.data());
+    }
+
+    int32_t run(int32_t kind, int32_t code, void* data, void* owner) {
+        return lib.executeRxTxTask(api, kind, code, data, 0, owner);
+    }
+
+    // The bridges reported with Insert 2 so far, in order.
+    std::vector<iotBtWindows::BridgeDevice*> reported() {
+        std::vector<iotBtWindows::BridgeDevice*> found;
+        for (const HostCall& call : host.of(HostCall::Enqueue, 6, 2)) {
+            found.push_back(reinterpret_cast<iotBtWindows::BridgeDevice*>(call.a));
+        }
+        return found;
+    }
+
+    // Each Insert 2 handed back, as the core SDK does.
+    void handBack(const std::vector<iotBtWindows::BridgeDevice*>& found) {
+        for (iotBtWindows::BridgeDevice* bridge : found) {
+            run(6, 2, bridge, nullptr);
+        }
+    }
+
+    // A property as the host reads it.
+    Bytes property(iotBtWindows::BridgeDevice* bridge, uint32_t id) const {
+        size_t size = 0;
+        uint8_t* data = nullptr;
+        if (lib.bridgeGet(bridge, id, &size, &data) != 0) {
+            return {};
+        }
+        return Bytes(data, data + size);
+    }
+};
+
+} // namespace win81Test
