@@ -39,6 +39,8 @@ std::string resolved(const char* path) {
 }
 
 // The directory of the binary (executable or shared library) that contains this function.
+// The loader may have recorded that binary's path relative to the working directory of the
+// moment it was loaded, so this is only right while that directory is current.
 std::string ownDirectory() {
     Dl_info info{};
     link_map* map = nullptr;
@@ -55,6 +57,19 @@ std::string ownDirectory() {
         path = resolved(map->l_name);
     }
     return path.empty() ? std::string() : parentOf(path);
+}
+
+// The binary's directory as an absolute path, fixed while the binary is being loaded, before
+// the host can change its working directory. A plain array, so it is filled before (and
+// whatever the order of) the constructors of this file's other objects.
+char directoryAtLoad[PATH_MAX] = {};
+
+__attribute__((constructor)) void fixDirectoryAtLoad() {
+    const std::string directory = ownDirectory();
+    if (directory.size() < sizeof(directoryAtLoad)) {
+        directory.copy(directoryAtLoad, directory.size());
+        directoryAtLoad[directory.size()] = '\0';
+    }
 }
 
 } // namespace
@@ -75,7 +90,7 @@ std::string libraryDirectory() {
             return directoryOverride;
         }
     }
-    return ownDirectory();
+    return std::string(directoryAtLoad);
 }
 
 HMODULE LoadLibraryA(const char* fileName) {

@@ -31,9 +31,10 @@ constexpr DWORD kErrorModNotFound = 126;
 constexpr DWORD kErrorProcNotFound = 127;
 
 // Loads the library. A bare file name is looked up only in the library directory (by default
-// the directory of the binary that holds this code, never a search path); an absolute path is
-// loaded as it stands; any other relative path is refused. Null on failure, with the reason in
-// GetLastError.
+// the directory of the binary that holds this code, made absolute while that binary was being
+// loaded, so a later change of the working directory does not move it; never a search path);
+// an absolute path is loaded as it stands; any other relative path is refused. Null on
+// failure, with the reason in GetLastError.
 HMODULE LoadLibraryA(const char* fileName);
 // The address of an export, or null (GetLastError then gives kErrorProcNotFound).
 FARPROC GetProcAddress(HMODULE module, const char* name);

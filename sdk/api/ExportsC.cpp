@@ -1,6 +1,7 @@
 // The C-callable interface of the core library.
+#include <algorithm>
+#include <array>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 #include "korvane/kvIotSdk.h"
@@ -8,6 +9,7 @@
 #include "sdk/api/SdkExportGuard.h"
 #include "sdk/api/SdkFactory.h"
 #include "sdk/api/SdkHostCalls.h"
+#include "sdk/base/ItemSize.h"
 #include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkStatus.h"
@@ -45,15 +47,16 @@ uint64_t kvIotSdk_factoryApi(uint64_t hostValue1, uint64_t hostValue2) {
 
 void kvIotSdk_freeApi(uint64_t handle) {
     guardedExport([handle] {
-        SdkContext* context = host::contextOfModule(handle);
-        SdkFactory::release(context);
+        // Takes the instance's handles out, waits for the calls inside it, then frees it.
+        SdkFactory::releaseHandle(handle);
     });
 }
 
 void kvIotSdk_addProduct(uint64_t handle, uint32_t productId, uint32_t kind, uint32_t length,
                          const void* data, uint32_t key) {
     guardedExport([&] {
-        SdkContext* context = host::contextOfModule(handle);
+        const SdkHandleLease lease = host::enter(handle);
+        SdkContext* context = host::moduleContext(lease);
         const int32_t field = productKindOfC(kind);
         if (context == nullptr || field < 0 || (data == nullptr && length > 0)) {
             return;
@@ -65,7 +68,8 @@ void kvIotSdk_addProduct(uint64_t handle, uint32_t productId, uint32_t kind, uin
 
 void kvIotSdk_set(uint64_t handle, uint64_t index, uint8_t value) {
     guardedExport([&] {
-        if (DataAccessor* store = host::accessorOf(handle)) {
+        const SdkHandleLease lease = host::enter(handle);
+        if (DataAccessor* store = host::accessorOf(lease)) {
             store->setFlag(index, value);
         }
     });
@@ -73,14 +77,16 @@ void kvIotSdk_set(uint64_t handle, uint64_t index, uint8_t value) {
 
 uint8_t kvIotSdk_get(uint64_t handle, uint64_t index) {
     return guardedExport<uint8_t>(0, [&]() -> uint8_t {
-        DataAccessor* store = host::accessorOf(handle);
+        const SdkHandleLease lease = host::enter(handle);
+        DataAccessor* store = host::accessorOf(lease);
         return store != nullptr ? store->getFlag(index) : 0;
     });
 }
 
 int32_t kvIotSdk_send(uint64_t unitHandle, uint64_t item, uint64_t length, const uint8_t* data) {
     return guardedExport<int32_t>(StatusUnsupported, [&]() -> int32_t {
-        SdkFlashUnit* unit = host::unitOf(unitHandle);
+        const SdkHandleLease lease = host::enter(unitHandle);
+        SdkFlashUnit* unit = lease.unit();
         if (unit == nullptr) {
             return StatusNullHandle;
         }
@@ -91,14 +97,17 @@ int32_t kvIotSdk_send(uint64_t unitHandle, uint64_t item, uint64_t length, const
         if (writable != StatusOk) {
             return writable;
         }
+        // Only the item's size is kept, so no more than that is read from the host's bytes,
+        // whatever length it gives; the length still decides the status (2 when it differs).
+        const uint64_t size = itemSizeOf(item);
+        const auto count = static_cast<size_t>(std::min(length, size));
+        std::array<uint8_t, kMaxItemSize> copy{};
+        if (count > 0) {
+            std::memcpy(copy.data(), data, count);
+        }
         // The requested value is stored before the write is counted, so the worker never
         // registers the new count with the old value.
-        const auto count = static_cast<size_t>(length);
-        std::unique_ptr<uint8_t[]> copy(new uint8_t[count > 0 ? count : 1]());
-        if (count > 0) {
-            std::memcpy(copy.get(), data, count);
-        }
-        const int32_t status = unit->setRequest(item, count, copy.get());
+        const int32_t status = unit->setRequest(item, static_cast<size_t>(length), copy.data());
         host::countAndQueueWrite(unit, item);
         return status;
     });
@@ -106,7 +115,8 @@ int32_t kvIotSdk_send(uint64_t unitHandle, uint64_t item, uint64_t length, const
 
 int32_t kvIotSdk_read(uint64_t unitHandle, uint64_t item, uint64_t length, uint8_t* out) {
     return guardedExport<int32_t>(StatusUnsupported, [&]() -> int32_t {
-        SdkFlashUnit* unit = host::unitOf(unitHandle);
+        const SdkHandleLease lease = host::enter(unitHandle);
+        SdkFlashUnit* unit = lease.unit();
         if (unit == nullptr) {
             return StatusNullHandle;
         }
@@ -118,12 +128,13 @@ int32_t kvIotSdk_read(uint64_t unitHandle, uint64_t item, uint64_t length, uint8
 }
 
 void kvIotSdk_trigger(uint64_t handle, int32_t a, int32_t b) {
-    guardedExport([&] { host::queueTrigger(handle, a, b); });
+    guardedExport([&] { host::queueTrigger(host::enter(handle), a, b); });
 }
 
 int32_t kvIotSdk_decode(uint64_t handle, size_t length, const uint8_t* bytes) {
     return guardedExport<int32_t>(0, [&]() -> int32_t {
-        SdkContext* context = host::contextOfModule(handle);
+        const SdkHandleLease lease = host::enter(handle);
+        SdkContext* context = host::moduleContext(lease);
         if (context == nullptr || (bytes == nullptr && length > 0)) {
             return 0;
         }
@@ -143,7 +154,8 @@ int32_t kvIotSdk_enqueueCoreTask(uint64_t, int32_t, int32_t, int64_t, int64_t, i
 int32_t kvIotSdk_enqueueRxTxTask(uint64_t handle, int32_t type, int32_t subtype, int64_t a,
                                  int64_t b, int64_t c, int64_t d) {
     return guardedExport<int32_t>(0, [&]() -> int32_t {
-        SdkContext* context = host::contextOfModule(handle);
+        const SdkHandleLease lease = host::enter(handle);
+        SdkContext* context = host::moduleContext(lease);
         if (context == nullptr) {
             return 0;
         }
@@ -161,7 +173,8 @@ int32_t kvIotSdk_enqueueUiTask(uint64_t, int32_t, int32_t, int64_t, int64_t, int
 int32_t kvIotSdk_executeCoreTask(uint64_t handle, int32_t type, int32_t subtype, int64_t a,
                                  int64_t b, int64_t c, int64_t d) {
     return guardedExport<int32_t>(StatusUnsupported, [&]() -> int32_t {
-        SdkContext* context = host::contextOfModule(handle);
+        const SdkHandleLease lease = host::enter(handle);
+        SdkContext* context = host::moduleContext(lease);
         if (context == nullptr) {
             return StatusNullHandle;
         }
@@ -177,7 +190,8 @@ int32_t kvIotSdk_executeCoreTask(uint64_t handle, int32_t type, int32_t subtype,
 int32_t kvIotSdk_executeRxTxTask(uint64_t handle, int32_t type, int32_t subtype, int64_t a,
                                  int64_t b, int64_t c, int64_t d) {
     return guardedExport<int32_t>(StatusUnsupported, [&]() -> int32_t {
-        SdkContext* context = host::contextOfModule(handle);
+        const SdkHandleLease lease = host::enter(handle);
+        SdkContext* context = host::moduleContext(lease);
         if (context == nullptr) {
             return StatusNullHandle;
         }

@@ -23,7 +23,6 @@
 #include "sdk/base/ItemSize.h"
 #include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
-#include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/Task.h"
 #include "sdk/model/DataAccessor.h"
@@ -39,8 +38,6 @@ namespace host = iotSdk::SdkHostCalls;
 namespace {
 
 constexpr const char* kCallbackSignature = "(IIJJJJ)V";
-
-constexpr size_t kMaxItemSize = *std::max_element(std::begin(ItemSize), std::end(ItemSize));
 
 void throwJava(JNIEnv* env, const char* className, const char* message) {
     if (env->ExceptionCheck()) {
@@ -168,7 +165,8 @@ HandlableTask* visitorOf(SdkContext* context, Visitor visitor) {
 jint executeOn(Visitor which, jlong handle, jint type, jint subtype, jlong a, jlong b, jlong c,
                jlong d) {
     guardedExport([&] {
-        SdkContext* context = host::contextOfModule(static_cast<uint64_t>(handle));
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(handle));
+        SdkContext* context = host::moduleContext(lease);
         HandlableTask* visitor = context != nullptr ? visitorOf(context, which) : nullptr;
         if (visitor == nullptr) {
             return;
@@ -227,7 +225,8 @@ JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_addProduct(
     JNIEnv* env, jobject, jlong handle, jint productId, jint kind, jint length, jbyteArray data,
     jint key) {
     guardedExport([&] {
-        SdkContext* context = host::contextOfModule(static_cast<uint64_t>(handle));
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(handle));
+        SdkContext* context = host::moduleContext(lease);
         const std::optional<jlong> copied = productCopyCount(kind, length);
         if (context == nullptr || !copied) {
             return;
@@ -253,7 +252,8 @@ JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_addProduct(
 JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_set(JNIEnv*, jobject, jlong handle,
                                                                 jlong index, jbyte value) {
     guardedExport([&] {
-        if (DataAccessor* store = host::accessorOf(static_cast<uint64_t>(handle))) {
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(handle));
+        if (DataAccessor* store = host::accessorOf(lease)) {
             store->setFlag(static_cast<uint64_t>(index), static_cast<uint8_t>(value));
         }
     });
@@ -262,7 +262,8 @@ JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_set(JNIEnv*, jobject
 JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_get(JNIEnv*, jobject, jlong handle,
                                                                 jlong index) {
     return guardedExport<jint>(0, [&]() -> jint {
-        DataAccessor* store = host::accessorOf(static_cast<uint64_t>(handle));
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(handle));
+        DataAccessor* store = host::accessorOf(lease);
         return store != nullptr ? static_cast<jint>(store->getFlag(static_cast<uint64_t>(index)))
                                 : 0;
     });
@@ -272,7 +273,8 @@ JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_send(JNIEnv* env, jo
                                                                  jlong unitHandle, jlong item,
                                                                  jint length, jbyteArray data) {
     return guardedExport<jint>(StatusUnsupported, [&]() -> jint {
-        SdkFlashUnit* unit = host::unitOf(static_cast<uint64_t>(unitHandle));
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(unitHandle));
+        SdkFlashUnit* unit = lease.unit();
         if (unit == nullptr) {
             return StatusNullHandle;
         }
@@ -302,7 +304,8 @@ JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_read(JNIEnv* env, jo
                                                                  jlong unitHandle, jlong item,
                                                                  jlong length, jbyteArray out) {
     return guardedExport<jint>(StatusUnsupported, [&]() -> jint {
-        SdkFlashUnit* unit = host::unitOf(static_cast<uint64_t>(unitHandle));
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(unitHandle));
+        SdkFlashUnit* unit = lease.unit();
         if (unit == nullptr) {
             return StatusNullHandle;
         }
@@ -327,13 +330,14 @@ JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_read(JNIEnv* env, jo
 JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_trigger(JNIEnv*, jobject,
                                                                     jlong handle, jint a,
                                                                     jint b) {
-    guardedExport([&] { host::queueTrigger(static_cast<uint64_t>(handle), a, b); });
+    guardedExport([&] { host::queueTrigger(host::enter(static_cast<uint64_t>(handle)), a, b); });
 }
 
 JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_bridgeDeviceGet(
     JNIEnv* env, jobject, jlong bridgeHandle, jint id, jint length, jbyteArray out) {
     return guardedExport<jint>(StatusUnsupported, [&]() -> jint {
-        SdkBridgeDevice* bridge = SdkHandleRegistry::instance().bridge(bridgeHandle);
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(bridgeHandle));
+        SdkBridgeDevice* bridge = lease.bridge();
         if (bridge == nullptr) {
             return StatusNullHandle;
         }
@@ -357,7 +361,8 @@ JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_bridgeDeviceGet(
 JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_sdkEnqueueRxTxTask(
     JNIEnv*, jobject, jlong handle, jint type, jint subtype, jlong a, jlong b, jlong c, jlong d) {
     guardedExport([&] {
-        SdkContext* context = host::contextOfModule(static_cast<uint64_t>(handle));
+        const SdkHandleLease lease = host::enter(static_cast<uint64_t>(handle));
+        SdkContext* context = host::moduleContext(lease);
         if (context == nullptr) {
             return;
         }

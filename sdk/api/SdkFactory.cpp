@@ -63,9 +63,22 @@ SdkTarvexModule* SdkFactory::finish(SdkContext* context, UiChannelMaker makeUiCh
 }
 
 void SdkFactory::release(SdkContext* context) {
-    if (context == nullptr) {
+    if (context == nullptr || !SdkHandleRegistry::instance().retire(context)) {
         return;
     }
+    releaseRetired(context);
+}
+
+void SdkFactory::releaseHandle(uint64_t handle) {
+    if (SdkContext* context = SdkHandleRegistry::instance().retireModule(handle)) {
+        releaseRetired(context);
+    }
+}
+
+void SdkFactory::releaseRetired(SdkContext* context) {
+    // No handle of the instance enters any more; the export calls already inside leave first
+    // (one of them may be a start task that starts the worker).
+    SdkHandleRegistry::waitUntilLeft(context);
     // The worker uses the module and the context: its loop must have ended first.
     if (context->rxTxThread != nullptr) {
         context->rxTxThread->waitFinished();

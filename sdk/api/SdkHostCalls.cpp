@@ -21,24 +21,22 @@
 
 namespace iotSdk::SdkHostCalls {
 
+SdkHandleLease enter(uint64_t handle) { return SdkHandleRegistry::instance().enter(handle); }
+
+SdkContext* moduleContext(const SdkHandleLease& lease) {
+    return lease.module() != nullptr ? lease.context() : nullptr;
+}
+
+DataAccessor* accessorOf(const SdkHandleLease& lease) {
+    if (SdkTarvexModule* module = lease.module()) {
+        return module;
+    }
+    return lease.unit();
+}
+
 SdkContext* contextOfModule(uint64_t handle) {
     SdkTarvexModule* module = SdkHandleRegistry::instance().module(handle);
     return module != nullptr ? module->context : nullptr;
-}
-
-DataAccessor* accessorOf(uint64_t handle) {
-    SdkHandleRegistry& registry = SdkHandleRegistry::instance();
-    if (SdkTarvexModule* module = registry.module(handle)) {
-        return module;
-    }
-    if (SdkFlashUnit* unit = registry.unit(static_cast<int64_t>(handle))) {
-        return unit;
-    }
-    return nullptr;
-}
-
-SdkFlashUnit* unitOf(uint64_t handle) {
-    return SdkHandleRegistry::instance().unit(static_cast<int64_t>(handle));
 }
 
 Task* buildTask(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d) {
@@ -139,8 +137,8 @@ int32_t readItem(SdkFlashUnit* unit, uint64_t item, uint64_t length, uint8_t* ou
     return status;
 }
 
-void queueTrigger(uint64_t handle, int32_t a, int32_t b) {
-    SdkContext* context = SdkHandleRegistry::instance().contextOf(handle);
+void queueTrigger(const SdkHandleLease& lease, int32_t a, int32_t b) {
+    SdkContext* context = lease.context();
     if (context == nullptr || context->rxTxThread == nullptr) {
         return;
     }
@@ -149,10 +147,9 @@ void queueTrigger(uint64_t handle, int32_t a, int32_t b) {
         return;
     }
     // A trigger of one unit needs a unit handle; any other handle triggers nothing.
-    if (unitOf(handle) == nullptr) {
-        return;
+    if (SdkFlashUnit* unit = lease.unit()) {
+        context->rxTxThread->pushTrigger(new TaskTrigger(0, 0, b, Task::fromPointer(unit)));
     }
-    context->rxTxThread->pushTrigger(new TaskTrigger(0, 0, b, static_cast<int64_t>(handle)));
 }
 
 } // namespace iotSdk::SdkHostCalls

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 
 #include "korvane/kvIotSdkCodes.h"
@@ -18,6 +20,10 @@ inline constexpr uint64_t ItemSize[kBufferedItemCount] = {
     KV_ITEMSIZE_MOD_LAMP_STATUS, KV_ITEMSIZE_PHOTOCELL,      KV_ITEMSIZE_STANDBY,
     KV_ITEMSIZE_RADIO_STATUS,    KV_ITEMSIZE_FLASH_COUNT,    KV_ITEMSIZE_AUTO_OFF,
 };
+
+// The longest buffered item's length (the friendly name).
+inline constexpr size_t kMaxItemSize =
+    static_cast<size_t>(*std::max_element(std::begin(ItemSize), std::end(ItemSize)));
 
 // Length of a buffered item's value; 0 for an id outside the table.
 constexpr uint64_t itemSizeOf(uint64_t item) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -76,6 +77,11 @@ struct SdkContext {
     TimingTable timing;
     uint8_t secondGenSeen = 0;
     uint8_t firstGenSeen = 0;
+
+    // Export calls inside this instance now (SdkHandleLease); its release waits for them.
+    std::atomic<uint32_t> callsInside{0};
+    // Set, under the handle registry's lock, when the release begins: no handle enters after.
+    bool retired = false;
 
     bool hasFlags(uint64_t bits) const { return (flags & bits) == bits; }
 };

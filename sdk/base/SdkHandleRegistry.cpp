@@ -1,6 +1,10 @@
 #include "sdk/base/SdkHandleRegistry.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
+
+#include "sdk/base/SdkContext.h"
 
 namespace iotSdk {
 
@@ -33,6 +37,45 @@ void SdkHandleRegistry::remove(const void* object) {
 const SdkHandleRegistry::Entry* SdkHandleRegistry::find(uint64_t handle) const {
     auto it = entries.find(handle);
     return it == entries.end() ? nullptr : &it->second;
+}
+
+SdkHandleLease SdkHandleRegistry::enter(uint64_t handle) const {
+    std::shared_lock lock(mutex);
+    const Entry* entry = find(handle);
+    if (entry == nullptr || entry->context->retired) {
+        return SdkHandleLease();
+    }
+    // Counted while the lock is held: a release that retires the instance afterwards sees it.
+    entry->context->callsInside.fetch_add(1, std::memory_order_relaxed);
+    return SdkHandleLease(entry->context, reinterpret_cast<void*>(static_cast<uintptr_t>(handle)),
+                          entry->kind);
+}
+
+bool SdkHandleRegistry::retire(SdkContext* context) {
+    std::unique_lock lock(mutex);
+    if (context->retired) {
+        return false;
+    }
+    context->retired = true;
+    return true;
+}
+
+SdkContext* SdkHandleRegistry::retireModule(uint64_t handle) {
+    std::unique_lock lock(mutex);
+    const Entry* entry = find(handle);
+    if (entry == nullptr || entry->kind != HandleKind::Module || entry->context->retired) {
+        return nullptr;
+    }
+    entry->context->retired = true;
+    return entry->context;
+}
+
+void SdkHandleRegistry::waitUntilLeft(const SdkContext* context) {
+    // Export calls are short (a queue push, a value copy, at most one synchronous task), and a
+    // release is rare: a short poll keeps the calls themselves free of any signalling.
+    while (context->callsInside.load(std::memory_order_acquire) != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 SdkContext* SdkHandleRegistry::contextOf(uint64_t handle) const {

@@ -5,24 +5,32 @@
 #include <shared_mutex>
 #include <vector>
 
+#include "sdk/base/SdkHandleLease.h"
+
 namespace iotSdk {
-
-struct SdkContext;
-class SdkTarvexModule;
-class SdkFlashUnit;
-class SdkBridgeDevice;
-
-enum class HandleKind : uint8_t { Module, Unit, Bridge };
 
 // Every handle the SDK gives out (SDK, unit and bridge objects), with its instance. Handles
 // from the host or from a task's arguments are looked up here before they are used, so a stale
-// or foreign value is treated like a null handle instead of being dereferenced.
+// or foreign value is treated like a null handle instead of being dereferenced. The exports
+// enter an instance through a lease, so that its release can wait for them to leave.
 class SdkHandleRegistry {
 public:
     static SdkHandleRegistry& instance();
 
     void add(const void* object, HandleKind kind, SdkContext* context);
     void remove(const void* object);
+
+    // A lease of any known handle of an instance that is not being released; empty otherwise.
+    SdkHandleLease enter(uint64_t handle) const;
+    // Starts the release of the instance: no handle of it enters from now on (the lookups
+    // below still find them, for the worker until it stops). False when it was started before.
+    bool retire(SdkContext* context);
+    // The same for the instance of an SDK handle: that instance when this call retired it;
+    // null for any other handle or an instance already retired.
+    SdkContext* retireModule(uint64_t handle);
+    // Waits until no lease of the instance is left; for a retired instance, whose count only
+    // falls.
+    static void waitUntilLeft(const SdkContext* context);
 
     // The instance of any known handle; null otherwise.
     SdkContext* contextOf(uint64_t handle) const;

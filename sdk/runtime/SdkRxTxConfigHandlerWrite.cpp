@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 
+#include "sdk/base/HostEvent.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/TaskConfigValidate.h"
 #include "sdk/base/TaskConfigWrite.h"
@@ -60,7 +61,16 @@ void SdkRxTxConfigHandlerWrite::registerWrite(Task* task, Slot* slot, bool allow
 
     auto* write = dynamic_cast<TaskConfigWrite*>(task);
     SdkFlashUnit* unit = write != nullptr ? write->unit() : nullptr;
-    if (unit == nullptr || !allowed) {
+    if (unit == nullptr) {
+        return;
+    }
+    if (!allowed) {
+        // The unit no longer takes the item (the host withdrew its support after the write was
+        // counted): nothing is sent, and the write is settled as abandoned so that it does not
+        // stay outstanding and host reads show the reported value again.
+        if (write->validate != 0 && written != slot->confirmedCount.load()) {
+            abandonUnsent(unit, slot, written);
+        }
         return;
     }
     if (write->validate != 0) {
@@ -129,6 +139,21 @@ void SdkRxTxConfigHandlerWrite::handleFriendlyName(Task* task, SlotFriendlyName*
     const bool allowed = unit != nullptr && unit->acceptsWrite(UnitItem::FriendlyName);
     registerWrite(task, slot, allowed);
 }
+void SdkRxTxConfigHandlerWrite::abandonUnsent(SdkFlashUnit* unit, Slot* slot, uint32_t written) {
+    // An earlier registration of the item leaves validation too: it is settled with this one.
+    Slot* group = slot->group != nullptr ? slot->group : slot;
+    group->children.remove(slot);
+    if (group->children.empty() && unit->validateTask != nullptr) {
+        unit->validateTask->pending.remove(group);
+        group->validationState = 0;
+    }
+    slot->requestedCount = written;
+    slot->retries = 0;
+    slot->confirmedCount.store(written);
+    unit->onBufferChanged(static_cast<uint32_t>(slot->itemId),
+                          static_cast<uint32_t>(ItemChange::WriteAbandoned));
+}
+
 void SdkRxTxConfigHandlerWrite::handleFlashPowerFStop(Task* task, SlotFlashPowerFStop* slot) {
     registerWrite(task, slot, isItemSupported(task, slot));
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 #include "sdk/model/HandlableConfig.h"
 
 namespace iotSdk {
 
 struct SdkContext;
+class SdkFlashUnit;
 
 // Entry of an item write on the worker thread: tests that the unit takes the item, registers a
 // validated write with the unit's validation round and hands the task to the send visitor.
@@ -36,8 +39,11 @@ public:
 
     // True when the task has a unit and that unit supports the slot's item.
     bool isItemSupported(Task* task, Slot* slot);
-    // Validation bookkeeping of a write task, then the send; nothing when not allowed.
+    // Validation bookkeeping of a write task, then the send. When not allowed nothing is sent,
+    // and a validated write still outstanding is settled as abandoned.
     void registerWrite(Task* task, Slot* slot, bool allowed);
+    // Settles the write count written of the slot as abandoned, without a send.
+    void abandonUnsent(SdkFlashUnit* unit, Slot* slot, uint32_t written);
 
     SdkContext* context;
 };

@@ -128,6 +128,8 @@ bool SimStudio::install(const SimScenario& scenario, std::string* error) {
     outputs.clear();
     inputs.clear();
     gattRecords.clear();
+    scripted = false;
+    script.clear();
     return true;
 }
 
@@ -163,6 +165,17 @@ void SimStudio::setFailure(SimFailure failure, int32_t count) {
     }
     std::lock_guard<std::mutex> lock(mutex);
     failures[index] = count;
+}
+
+void SimStudio::setScriptedReads(bool on) {
+    std::lock_guard<std::mutex> lock(mutex);
+    scripted = on;
+    script.clear();
+}
+
+void SimStudio::scriptRead(SimScriptedRead read) {
+    std::lock_guard<std::mutex> lock(mutex);
+    script.push_back(std::move(read));
 }
 
 bool SimStudio::takeFailure(SimFailure failure) {
@@ -453,6 +466,25 @@ int SimStudio::hidRead(hid_device_* device, unsigned char* data, size_t length) 
         return static_cast<int>(count);
     }
     std::array<uint8_t, SimUsbBridge::kInputSize> report{};
+    size_t answered = count;
+    if (scripted) {
+        if (script.empty()) {
+            return 0;
+        }
+        const SimScriptedRead next = std::move(script.front());
+        script.pop_front();
+        if (next.count < 0) {
+            return -1;
+        }
+        answered = std::min(count, static_cast<size_t>(next.count));
+        std::copy_n(next.bytes.begin(), std::min(answered, next.bytes.size()), data);
+        if (std::any_of(data, data + answered, [](uint8_t byte) { return byte != 0; })) {
+            record(&inputs, "in",
+                   SimWireRecord{open->bridge->serial(),
+                                 std::vector<uint8_t>(data, data + answered), true});
+        }
+        return static_cast<int>(answered);
+    }
     if (open->bridge->nextInput(&report)) {
         std::memcpy(data, report.data(), count);
         if (std::any_of(data, data + count, [](uint8_t byte) { return byte != 0; })) {

@@ -100,6 +100,13 @@ struct SimGattRecord {
     int64_t microseconds = 0; // since the studio started
 };
 
+// One scripted result of hid_read: count < 0 a read error, else count with these bytes first
+// (the rest of the report zero).
+struct SimScriptedRead {
+    int32_t count = 0;
+    std::vector<uint8_t> bytes;
+};
+
 // What a flash unit holds, for tests to inspect.
 struct SimUnitState {
     bool found = false;
@@ -141,6 +148,12 @@ public:
     void setFailure(SimFailure failure, int32_t count);
     // Plugs a bridge in or out; false for an unknown serial.
     bool setBridgeAttached(const std::string& serial, bool attached);
+
+    // Scripted answers: while on, hid_read no longer returns the bridges' answers but the
+    // queued results, one per call, and 0 (nothing read) once the queue is empty. Writes still
+    // reach the bridges. Turning it on or off empties the queue; reset turns it off.
+    void setScriptedReads(bool on);
+    void scriptRead(SimScriptedRead read);
 
     std::vector<SimWireRecord> outputReports() const;
     std::vector<SimWireRecord> inputReports() const;
@@ -227,6 +240,8 @@ private:
     std::deque<SimWireRecord> inputs;
     std::deque<SimGattRecord> gattRecords;
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    bool scripted = false;
+    std::deque<SimScriptedRead> script;
     std::FILE* wireLog = nullptr;
 };
 

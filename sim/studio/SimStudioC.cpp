@@ -33,6 +33,19 @@ int kvSim_setBridgeAttached(const char* serial, int attached) {
                : -1;
 }
 
+void kvSim_setScriptedReads(int on) { SimStudio::instance().setScriptedReads(on != 0); }
+
+int kvSim_scriptRead(int count, const uint8_t* bytes, size_t length) {
+    if (bytes == nullptr && length != 0) {
+        return -1;
+    }
+    iotSdk::sim::SimScriptedRead read;
+    read.count = count;
+    read.bytes.assign(bytes, bytes + length);
+    SimStudio::instance().scriptRead(std::move(read));
+    return 0;
+}
+
 int kvSim_outputReportCount(void) {
     return static_cast<int>(SimStudio::instance().outputReports().size());
 }

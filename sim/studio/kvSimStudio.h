@@ -21,6 +21,14 @@ int kvSim_loadScenarioFile(const char* path);
 void kvSim_setFailure(int kind, int count);
 int kvSim_setBridgeAttached(const char* serial, int attached);
 
+/* Scripted answers: while on, hid_read returns the queued results, one per call, instead of
+   the bridges' answers, and 0 once the queue is empty; writes still reach the bridges. Turning
+   it on or off empties the queue; kvSim_reset turns it off. */
+void kvSim_setScriptedReads(int on);
+/* Queues one hid_read result: count < 0 a read error; else count (at most 60), the first length
+   bytes of the report given, the rest zero. */
+int kvSim_scriptRead(int count, const uint8_t* bytes, size_t length);
+
 /* Output reports written so far (failed writes included); copies one report, returns its size. */
 int kvSim_outputReportCount(void);
 int kvSim_outputReport(int index, uint8_t* out, size_t capacity);

@@ -101,8 +101,10 @@ TEST_F(ItemsVisitorTest, UnsupportedItemIsNeitherRegisteredNorSent) {
     TaskConfigWrite task = hostWrite(UnitItem::FlashPower, {60, 0, 0});
     runWrite(task);
     EXPECT_TRUE(link->radioFrames().empty());
-    EXPECT_EQ(task.slot->requestedCount, 0u);
+    // Not validated: the write is settled at once (abandoned), so it does not stay outstanding.
+    EXPECT_EQ(task.slot->confirmedCount.load(), task.slot->writeCount.load());
     EXPECT_TRUE(unit->validateTask->pending.empty());
+    EXPECT_FALSE(validationQueued());
 
     // A task without a unit does nothing either.
     TaskConfigWrite orphan(nullptr, task.lockSlot, task.slot, 1);
@@ -134,7 +136,8 @@ TEST_F(ItemsVisitorTest, StandbyFallsBackToTheOlderCommand) {
     TaskConfigWrite dropped = hostWrite(UnitItem::Standby, {0, 0});
     runWrite(dropped);
     EXPECT_TRUE(link->radioFrames().empty());
-    EXPECT_EQ(dropped.slot->requestedCount, 1u);
+    EXPECT_EQ(dropped.slot->confirmedCount.load(), 2u); // settled, not sent
+    EXPECT_EQ(dropped.slot->confirmedCount.load(), dropped.slot->writeCount.load());
 }
 
 TEST_F(ItemsVisitorTest, FriendlyNameThroughEepromIsRegisteredAndSent) {

@@ -159,7 +159,7 @@ TEST_F(WorkerFixture, TriggerAfterTheWaitingOneWasTakenIsQueuedAgain) {
     worker->pushTrigger(&probe);
     worker->pushTrigger(&probe);
     EXPECT_EQ(worker->triggerQueue.size(), 3u);
-    worker->triggerQueue.pop();
+    delete worker->triggerQueue.pop(); // the merged trigger; the probes belong to the test
     worker->triggerQueue.pop();
     worker->triggerQueue.pop();
 }

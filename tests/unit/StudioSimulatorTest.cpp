@@ -380,6 +380,25 @@ TEST_F(StudioFixture, FailuresOnPurpose) {
     EXPECT_EQ(hid_open(0x1234, kBridgeUsbProductId, nullptr), nullptr);
 }
 
+TEST_F(StudioFixture, ScriptedReadsReplaceTheBridgesAnswers) {
+    studio.setScriptedReads(true);
+    studio.scriptRead({-1, {}});
+    studio.scriptRead({60, {}});
+    studio.scriptRead({3, {0x13, 0x01, 0x02, 0x03}}); // bytes past the count are not handed out
+    studio.scriptRead({0, {0x55}});
+    ASSERT_EQ(write({0x00, 0x13}), 65); // a status request: the bridge's answer is not read
+    Bytes buffer(60, 0xEE);
+    EXPECT_EQ(hid_read(device, buffer.data(), buffer.size()), -1);
+    EXPECT_EQ(read(), Bytes(60, 0));
+    EXPECT_EQ(read(), (Bytes{0x13, 0x01, 0x02}));
+    EXPECT_EQ(read(), Bytes{});
+    EXPECT_EQ(read(), Bytes{}) << "an empty script reads nothing";
+    EXPECT_EQ(studio.inputReports().size(), 1u);
+
+    studio.setScriptedReads(false); // the bridge's own answer was kept
+    EXPECT_EQ(read(), padded({0x13, 0x01}, 60));
+}
+
 TEST_F(StudioFixture, UnpluggedBridgeAndMisusedHandles) {
     ASSERT_TRUE(studio.setBridgeAttached("KVB-0001", false));
     EXPECT_EQ(hid_open(kBridgeUsbVendorId, kBridgeUsbProductId, nullptr), nullptr);

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <limits>
@@ -83,6 +87,43 @@ TEST_F(UnitsHostCallsTest, SendOfAnotherLengthIsZeroFilledOrCut) {
     EXPECT_EQ(requested(UnitItem::FlashPower), (Bytes{1, 2, 3}));
     EXPECT_EQ(queuedWrites(), 2u) << "the write is queued whatever the status";
     EXPECT_EQ(unit->slots[UnitItem::FlashPower]->writeCount.load(), 2u);
+}
+
+// The host's bytes end right before an inaccessible page: reading one byte past them faults.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const Bytes& bytes) {
+        page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                            -1, 0);
+        EXPECT_NE(mapped, MAP_FAILED);
+        base = static_cast<uint8_t*>(mapped);
+        mprotect(base + page, page, PROT_NONE);
+        start = base + page - bytes.size();
+        std::copy(bytes.begin(), bytes.end(), start);
+    }
+    ~GuardedBytes() { munmap(base, 2 * page); }
+    const uint8_t* data() const { return start; }
+
+private:
+    size_t page = 0;
+    uint8_t* base = nullptr;
+    uint8_t* start = nullptr;
+};
+
+TEST_F(UnitsHostCallsTest, SendReadsNoMoreThanTheItemFromALongerLength) {
+    const GuardedBytes bytes({9, 8, 7});
+    const uint64_t lengths[] = {4, 64, uint64_t{1} << 32, std::numeric_limits<uint64_t>::max()};
+    for (uint64_t length : lengths) {
+        EXPECT_EQ(kvIotSdk_send(handle, UnitItem::FlashPower, length, bytes.data()),
+                  StatusSizeDiffers)
+            << length;
+        EXPECT_EQ(requested(UnitItem::FlashPower), (Bytes{9, 8, 7})) << length;
+    }
+    EXPECT_EQ(kvIotSdk_send(handle, UnitItem::FlashPower, 3, bytes.data()), StatusOk);
+    const GuardedBytes one({5});
+    EXPECT_EQ(kvIotSdk_send(handle, UnitItem::FlashPower, 1, one.data()), StatusSizeDiffers);
+    EXPECT_EQ(requested(UnitItem::FlashPower), (Bytes{5, 0, 0}));
 }
 
 TEST_F(UnitsHostCallsTest, ItemsWithoutAWritableSlotAreRefused) {

@@ -318,6 +318,38 @@ TEST_F(ValidationRoundTest, NewWriteDuringValidationStartsTheRetriesAgain) {
     EXPECT_EQ(changes(ItemChange::WriteConfirmed, UnitItem::FlashPower), 0u);
 }
 
+TEST_F(ValidationRoundTest, WriteOfAnItemWhoseSupportWasWithdrawnIsAbandonedUnsent) {
+    // The host clears the unit's support of the item (attribute i) after its write was counted:
+    // before the write task runs, or while an earlier write of the item is being validated.
+    struct Case {
+        const char* when;
+        int turnsBefore;
+    };
+    for (const Case& c : {Case{"before the write task", 0}, Case{"during validation", 3}}) {
+        link->sent.clear();
+        ui->messages.clear();
+        kvIotSdk_set(handle(), UnitItem::FlashPower, 1);
+        report(UnitItem::FlashPower, {50, 0, 0});
+        ASSERT_EQ(send(UnitItem::FlashPower, {60, 0, 0}), StatusOk);
+        for (int turn = 0; turn < c.turnsBefore; ++turn) {
+            worker->runTurn();
+        }
+        const size_t sentBefore = writesOf(UnitItem::FlashPower);
+        ASSERT_EQ(send(UnitItem::FlashPower, {61, 0, 0}), StatusOk);
+        kvIotSdk_set(handle(), UnitItem::FlashPower, 0);
+        drain();
+        EXPECT_EQ(writesOf(UnitItem::FlashPower), sentBefore) << c.when;
+        EXPECT_EQ(changes(ItemChange::WriteAbandoned, UnitItem::FlashPower), 1u) << c.when;
+        EXPECT_EQ(changes(ItemChange::WriteConfirmed, UnitItem::FlashPower), 0u) << c.when;
+        Slot* slot = unit->slots[UnitItem::FlashPower];
+        EXPECT_EQ(slot->confirmedCount.load(), slot->writeCount.load()) << c.when;
+        EXPECT_TRUE(unit->validateTask->pending.empty()) << c.when;
+        uint8_t out[3] = {};
+        EXPECT_EQ(kvIotSdk_read(handle(), UnitItem::FlashPower, 3, out), StatusOk);
+        EXPECT_EQ(out[0], 50) << c.when; // the reported value again
+    }
+}
+
 TEST_F(ValidationRoundTest, OneGroupReadServesEveryChild) {
     // Flash power and lamp power validated through one summary read, as a unit that reports
     // its items in one summary does it.
