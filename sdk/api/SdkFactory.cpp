@@ -46,6 +46,7 @@ SdkTarvexModule* SdkFactory::finish(SdkContext* context, UiChannelMaker makeUiCh
     context->module->setFlag(ModuleOption::SdkContinuousSweep, 1);
     SdkHandleRegistry::instance().add(context->module, HandleKind::Module, context);
     context->rxTxThread = new SdkRxTxThread(context);
+    context->workerLine = context->rxTxThread;
     context->rxTxTaskHandler = new SdkRxTxTaskHandler(context);
     context->configRead = new SdkRxTxConfigHandlerRead(context);
     context->configWrite = new SdkRxTxConfigHandlerWrite(context);

@@ -15,6 +15,7 @@ class SdkTarvexModule;
 class SdkUnitRadio;
 class SdkLinkOwner;
 class SdkRxTxThread;
+class SdkWorkerLine;
 class SdkRxTxTaskHandler;
 class SdkRxTxConfigHandlerRead;
 class SdkRxTxConfigHandlerWrite;
@@ -38,8 +39,8 @@ constexpr uint64_t FlagBufferedUnits = 4;
 
 // One SDK instance: owns every long-lived object of the core library by plain pointers. Every
 // layer may include this record for the instance's shared tables; a layer uses an object of a
-// higher one only through the narrow interfaces held here (unit radio, link owner, unit
-// factory, platform, host channel), never through the higher layer's own header.
+// higher one only through the narrow interfaces held here (unit radio, link owner, worker line,
+// unit factory, platform, host channel), never through the higher layer's own header.
 struct SdkContext {
     SdkLogger* logger = nullptr;
     SdkTarvexModule* module = nullptr;
@@ -47,6 +48,8 @@ struct SdkContext {
     SdkUnitRadio* unitRadio = nullptr;
     SdkLinkOwner* linkOwner = nullptr;
     SdkRxTxThread* rxTxThread = nullptr;
+    // The worker, as the module and the links see it.
+    SdkWorkerLine* workerLine = nullptr;
     SdkRxTxTaskHandler* rxTxTaskHandler = nullptr;
     SdkRxTxConfigHandlerRead* configRead = nullptr;
     SdkRxTxConfigHandlerWrite* configWrite = nullptr;

@@ -3,9 +3,9 @@
 #include "sdk/base/SdkContext.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/base/TimingTable.h"
 #include "sdk/transport/SdkTarvexInterface.h"
+#include "sdk/transport/SdkWorkerLine.h"
 
 namespace iotSdk {
 
@@ -31,8 +31,8 @@ void AnswerParse::holdForLinkSetUp() const {
     const TimingTable& timing = module->context->timing;
     const Duration follow =
         millis(static_cast<long long>(timing.scanFollowMs[0]) * timing.scanFollowScale);
-    thread->exchange.close();
-    thread->exchange.extendTo(now, follow);
+    thread->line().close();
+    thread->line().extendTo(now, follow);
 }
 
 void AnswerParse::finishReport(SdkFlashUnit* unit, uint32_t count, uint8_t lastCode) const {

@@ -9,7 +9,7 @@
 namespace iotSdk {
 
 class SdkTarvexModule;
-class SdkRxTxThread;
+class SdkWorkerLine;
 class SdkFlashUnit;
 
 // The parse of one frame a bridge handed the SDK: the frame, the time it was taken up, the
@@ -17,7 +17,7 @@ class SdkFlashUnit;
 // the frame stays inside its length.
 struct AnswerParse {
     SdkTarvexModule* module;
-    SdkRxTxThread* thread;
+    SdkWorkerLine* thread;
     const uint8_t* bytes;
     size_t length;
     TimePoint now;

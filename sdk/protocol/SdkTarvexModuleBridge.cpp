@@ -8,12 +8,12 @@
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/Task.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/LinkPauses.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterface.h"
+#include "sdk/transport/SdkWorkerLine.h"
 
 namespace iotSdk {
 
@@ -79,8 +79,8 @@ int32_t SdkTarvexModule::setupBridge() {
     frame->appendList({getFlag(ModuleOption::SdkBridgeSetupA), getFlag(ModuleOption::SdkBridgeSetupB)});
     link->sendControlAndListen();
     LinkPauses::pause(LinkPauses::bridgeAnswer);
-    if (context->rxTxThread != nullptr) {
-        context->rxTxThread->holdLine(millis(kBridgeAnswerHoldMs));
+    if (context->workerLine != nullptr) {
+        context->workerLine->holdLine(millis(kBridgeAnswerHoldMs));
     }
     for (uint64_t i = 0; i < 4; ++i) {
         setFlag(ModuleOption::SdkBridgeIdentity + i, 0);
@@ -103,8 +103,8 @@ int32_t SdkTarvexModule::pollStatus() {
         link->recordSuccess();
     }
     link->statusPending = 1;
-    if (context->rxTxThread != nullptr) {
-        context->rxTxThread->holdLine(millis(kBridgeAnswerHoldMs));
+    if (context->workerLine != nullptr) {
+        context->workerLine->holdLine(millis(kBridgeAnswerHoldMs));
     }
     setFlag(ModuleOption::SdkBridgeStatus, 0);
     controlFrameFor(link, activeLink.load(), BridgeCommand::Status);

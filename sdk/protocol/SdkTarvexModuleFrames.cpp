@@ -10,10 +10,10 @@
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterface.h"
+#include "sdk/transport/SdkWorkerLine.h"
 
 namespace iotSdk {
 
@@ -88,12 +88,12 @@ void SdkTarvexModule::broadcastStatus(Task* task, uint8_t list) {
                                       kStatusBroadcastArgument});
         link->sendRadio();
     }
-    SdkRxTxThread* thread = context->rxTxThread;
+    SdkWorkerLine* thread = context->workerLine;
     if (thread == nullptr) {
         return;
     }
     const TimePoint now = clockNow();
-    for (const auto& [address, unit] : thread->unitsByAddress) {
+    for (const auto& [address, unit] : thread->units()) {
         if (unit != nullptr && inBroadcastList(unit, list)) {
             unit->startWritePacing(now);
         }
@@ -105,11 +105,11 @@ void SdkTarvexModule::broadcastStatus(Task* task, uint8_t list) {
 
 void SdkTarvexModule::broadcastStatusAndRewrite(Task* task, uint8_t list) {
     broadcastStatus(task, list);
-    SdkRxTxThread* thread = context->rxTxThread;
+    SdkWorkerLine* thread = context->workerLine;
     if (thread == nullptr) {
         return;
     }
-    for (const auto& [address, unit] : thread->unitsByAddress) {
+    for (const auto& [address, unit] : thread->units()) {
         if (unit == nullptr || !inBroadcastList(unit, list)) {
             continue;
         }
@@ -258,8 +258,8 @@ void SdkTarvexModule::sendFirstGenCommand(SdkFlashUnit* unit, uint64_t, uint8_t 
 }
 
 void SdkTarvexModule::queueCommand(Task* task) {
-    if (context->rxTxThread != nullptr) {
-        context->rxTxThread->pushCommand(task);
+    if (context->workerLine != nullptr) {
+        context->workerLine->pushCommand(task);
     } else {
         delete task;
     }

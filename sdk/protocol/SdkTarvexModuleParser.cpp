@@ -23,9 +23,9 @@
 #include "sdk/protocol/CommandBlocks.h"
 #include "sdk/protocol/FirstGenReport.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/SdkTarvexInterface.h"
+#include "sdk/transport/SdkWorkerLine.h"
 
 namespace iotSdk {
 
@@ -94,8 +94,8 @@ void createUnit(const AnswerParse& p, const std::string& address) {
         state = LinkState::Ready;
     }
     unit->setFlag(UnitAttribute::LinkState, state);
-    SdkRxTxThread* thread = p.thread;
-    thread->unitsByAddress[address] = unit;
+    SdkWorkerLine* thread = p.thread;
+    thread->units()[address] = unit;
     const bool linked = state != LinkState::NoFreeRadioId;
     if (linked) {
         thread->insertPeriodicList(unit->buildConfigUpdateSequence(), unit);
@@ -127,8 +127,8 @@ void secondGenerationReport(const AnswerParse& p) {
     const std::string address = p.length >= kBlocksPosition
                                     ? bytesToHex(3, p.bytes + kAddressPosition)
                                     : std::string("000000");
-    auto found = p.thread->unitsByAddress.find(address);
-    if (found != p.thread->unitsByAddress.end() && found->second != nullptr) {
+    auto found = p.thread->units().find(address);
+    if (found != p.thread->units().end() && found->second != nullptr) {
         SdkFlashUnit* unit = found->second;
         const CommandBlocks::Walk walk = CommandBlocks::walk(p, unit);
         p.finishReport(unit, walk.count, walk.lastCode);
@@ -159,7 +159,7 @@ void parseReport(const AnswerParse& p) {
 } // namespace
 
 void SdkTarvexModule::decodeAnswer(size_t length, const uint8_t* bytes) {
-    SdkRxTxThread* thread = context->rxTxThread;
+    SdkWorkerLine* thread = context->workerLine;
     if (thread == nullptr) {
         return;
     }
@@ -172,7 +172,7 @@ void SdkTarvexModule::decodeAnswer(size_t length, const uint8_t* bytes) {
                   bytes,
                   length,
                   clockNow(),
-                  thread->exchange.deadline(),
+                  thread->line().deadline(),
                   padding,
                   static_cast<uint8_t>(~padding)};
     const int32_t row = activeLink.load();
@@ -212,7 +212,7 @@ void SdkTarvexModule::decodeAnswer(size_t length, const uint8_t* bytes) {
 
 bool SdkTarvexModule::completeExchange(SdkFlashUnit* unit, uint8_t commandCode,
                                        uint32_t itemCount, TimePoint now) {
-    SdkRxTxThread* thread = context->rxTxThread;
+    SdkWorkerLine* thread = context->workerLine;
     return thread != nullptr && thread->completeExchange(unit, commandCode, itemCount, now);
 }
 

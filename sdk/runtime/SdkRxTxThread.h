@@ -3,8 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "sdk/base/SdkClock.h"
@@ -12,9 +10,9 @@
 #include "sdk/runtime/ConcurrentQueue.h"
 #include "sdk/runtime/ConcurrentQueueTrigger.h"
 #include "sdk/runtime/ConcurrentQueueValidation.h"
-#include "sdk/runtime/ExchangeState.h"
 #include "sdk/runtime/QueuePeriodic.h"
 #include "sdk/runtime/TurnLock.h"
+#include "sdk/transport/SdkWorkerLine.h"
 
 namespace iotSdk {
 
@@ -25,7 +23,8 @@ class TaskScan;
 
 // The worker thread: runs every radio exchange, one task per turn, from six queues served in
 // a fixed order (trigger, receive, command, validation, background, then the periodic lists).
-class SdkRxTxThread : public AppThread {
+// The module and the links reach it as their SdkWorkerLine.
+class SdkRxTxThread final : public AppThread, public SdkWorkerLine {
 public:
     explicit SdkRxTxThread(SdkContext* context);
     ~SdkRxTxThread() override;
@@ -34,32 +33,32 @@ public:
 
     // A trigger for a target that has one waiting is merged into that one.
     void pushTrigger(Task* task) { triggerQueue.push(task); }
-    void pushCommand(Task* task) { commandQueue.push(task); }
-    void pushReceive(Task* task) { receiveQueue.push(task); }
-    void pushBackground(Task* task) { backgroundQueue.push(task); }
+    void pushCommand(Task* task) override { commandQueue.push(task); }
+    void pushReceive(Task* task) override { receiveQueue.push(task); }
+    void pushBackground(Task* task) override { backgroundQueue.push(task); }
     void pushValidation(Task* task) { validationQueue.push(task); }
 
     void addPeriodicList(std::vector<Task*>* list);
-    void insertPeriodicList(std::vector<Task*>* list, SdkFlashUnit* unit);
+    void insertPeriodicList(std::vector<Task*>* list, SdkFlashUnit* unit) override;
     void startScan();
     void reset();
 
     // Opening an exchange on the radio line.
     void beginReceive(SdkFlashUnit* unit, Task* task);
-    void beginExchange(Task* task, TimePoint now);
+    void beginExchange(Task* task, TimePoint now) override;
     void beginSend(SdkFlashUnit* unit, Task* task);
     void beginStandbySend(SdkFlashUnit* unit, Task* task);
     void beginScanWait(Task* task, uint32_t ms);
     // Holds the line for the given time from now with no answer awaited (triggers, bridge
     // setup and status).
-    void holdLine(Duration duration);
+    void holdLine(Duration duration) override;
     // Completion of an exchange by a unit report received at now; true when the report answers
     // the awaited exchange.
     bool completeExchange(SdkFlashUnit* unit, uint8_t commandCode, uint32_t itemCount,
-                          TimePoint now);
+                          TimePoint now) override;
 
     // Runs the task at once through the worker's visitor on the calling thread.
-    void executeSync(Task* task);
+    void executeSync(Task* task) override;
 
     // Serialises the worker's turns with handlers run synchronously on other threads, in the
     // order they ask; messages posted under it reach the host when it is let go.
@@ -70,6 +69,9 @@ public:
 
     bool lineFreeAt(TimePoint now) const { return exchange.isFreeAt(now); }
 
+    ExchangeState& line() override { return exchange; }
+    UnitsByAddress& units() override { return unitsByAddress; }
+
     SdkContext* context;
     ConcurrentQueueTrigger triggerQueue;
     ConcurrentQueue<Task*> commandQueue;
@@ -79,7 +81,7 @@ public:
     QueuePeriodic periodicQueue;
     std::array<TaskScan*, 6> scanTasks{};
     std::array<std::vector<Task*>, 2> scanLists;
-    std::map<std::string, SdkFlashUnit*> unitsByAddress;
+    UnitsByAddress unitsByAddress;
 
     // The radio line. Touched only inside a turn (under the turn lock).
     ExchangeState exchange;

@@ -5,7 +5,7 @@
 #include "sdk/base/LinkType.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/TaskScan.h"
-#include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/transport/SdkWorkerLine.h"
 
 namespace iotSdk {
 
@@ -27,11 +27,11 @@ int32_t SdkBridgeDeviceUsb::getProperty(uint32_t id, size_t* size, uint8_t** dat
 int32_t SdkBridgeDeviceUsb::linkType() { return kLinkTypeUsb; }
 
 void SdkBridgeDeviceUsb::scan() {
-    if (context == nullptr || context->rxTxThread == nullptr) {
+    if (context == nullptr || context->workerLine == nullptr) {
         return;
     }
     TaskScan task(code(ScanStep::BridgeConnected), 0, 0, Task::fromPointer(this), 0);
-    context->rxTxThread->executeSync(&task);
+    context->workerLine->executeSync(&task);
 }
 
 } // namespace iotSdk

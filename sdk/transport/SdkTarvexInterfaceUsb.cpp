@@ -12,12 +12,12 @@
 #include "sdk/base/SdkPlatform.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/TaskConfigReceive.h"
-#include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/LinkPauses.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
 #include "sdk/transport/SdkLinkOwner.h"
 #include "sdk/transport/SdkTarvexBuffer.h"
+#include "sdk/transport/SdkWorkerLine.h"
 #include "sdk/transport/UsbBridgeIds.h"
 
 namespace iotSdk {
@@ -173,26 +173,26 @@ int32_t SdkTarvexInterfaceUsb::readReport() {
             break;
         }
     }
-    if (!answer || context == nullptr || context->rxTxThread == nullptr) {
+    if (!answer || context == nullptr || context->workerLine == nullptr) {
         delete[] buffer;
         LinkPauses::pause(LinkPauses::usbAfterEmptyRead);
         return 0;
     }
     const size_t length = static_cast<size_t>(count) < kReadSize ? static_cast<size_t>(count)
                                                                   : kReadSize;
-    context->rxTxThread->pushReceive(new TaskConfigReceive(length, buffer));
+    context->workerLine->pushReceive(new TaskConfigReceive(length, buffer));
     return static_cast<int32_t>(length);
 }
 
 int32_t SdkTarvexInterfaceUsb::listen() {
-    if (context == nullptr || context->rxTxThread == nullptr || controlFrame == nullptr) {
+    if (context == nullptr || context->workerLine == nullptr || controlFrame == nullptr) {
         return 0;
     }
     if (context->logger != nullptr) {
         context->logger->log("Listening RF answer ...");
     }
     LinkPauses::pause(LinkPauses::listenLead);
-    return awaitAnswer(context->rxTxThread->exchange.deadline(), true);
+    return awaitAnswer(context->workerLine->line().deadline(), true);
 }
 
 int32_t SdkTarvexInterfaceUsb::awaitAnswer(TimePoint deadline, bool poll) {
@@ -229,14 +229,14 @@ int32_t SdkTarvexInterfaceUsb::sendAux() { return sendPadded(auxFrame); }
 int32_t SdkTarvexInterfaceUsb::sendControl() { return sendPadded(controlFrame); }
 
 int32_t SdkTarvexInterfaceUsb::sendControlAndListen() {
-    if (context == nullptr || context->rxTxThread == nullptr || controlFrame == nullptr) {
+    if (context == nullptr || context->workerLine == nullptr || controlFrame == nullptr) {
         return 0;
     }
     sendPadded(controlFrame);
     if (context->logger != nullptr) {
         context->logger->log("Listening module answer ...");
     }
-    return awaitAnswer(context->rxTxThread->exchange.lastExchange() + millis(50), false);
+    return awaitAnswer(context->workerLine->line().lastExchange() + millis(50), false);
 }
 
 int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {

@@ -1,4 +1,4 @@
-#include "sdk/runtime/ExchangeState.h"
+#include "sdk/transport/ExchangeState.h"
 
 namespace iotSdk {
 
