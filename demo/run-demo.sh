@@ -10,11 +10,12 @@ shift || true
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --target KorvaneSoftwareSdk kv_sim_hidapi korvane_demo >/dev/null
+cmake --build "$build" --target KorvaneSoftwareSdk KorvaneSoftwareBleWin10 kv_sim_hidapi \
+  kv_sim_bleplatform korvane_demo >/dev/null
 
 # shellcheck source=/dev/null
 source "$build/demo/demo-paths.sh"
-# The simulated studio's hidapi stands in for the system's USB library.
+# The simulated studio's hidapi and Bluetooth LE platform stand in for the system's.
 export LD_LIBRARY_PATH="$kv_sim_lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 exec "$kv_java" -Dkorvane.sdk.library="$kv_library" \
   -Dkorvane.studio.codes="$root/studio/codes.properties" \

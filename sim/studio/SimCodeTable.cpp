@@ -119,6 +119,9 @@ bool SimCodeTable::parse(const std::string& text, std::string* error) {
             seenOptions.insert(static_cast<int32_t>(index));
             continue;
         }
+        if (key == "bridges" || startsWith(key, "bridge.")) {
+            continue; // the host's bridge models
+        }
         if (key == "products") {
             haveList = true;
             for (const std::string& word : splitWords(value)) {

@@ -35,7 +35,10 @@ void runOnLayer(ble::support::PlatformThreads& threads, std::function<void()> jo
 
 class FakeCharacteristic : public ble::GattCharacteristic {
 public:
-    FakeCharacteristic(uint64_t address, ble::Guid uuid) : address(address), uuid_(uuid) {}
+    FakeCharacteristic(uint64_t address, ble::Guid uuid,
+                       ble::GattCommunicationStatus notifyStatus =
+                           ble::GattCommunicationStatus::Success)
+        : address(address), notifyStatus(notifyStatus), uuid_(uuid) {}
 
     ble::Guid uuid() const override { return uuid_; }
 
@@ -67,10 +70,20 @@ public:
         World& world = World::instance();
         auto operation = makeOperation<ble::GattCommunicationStatus>(world.threads());
         const uint64_t target = address;
-        world.threads().post([operation, target, value] {
+        const auto status = value == ble::GattClientCharacteristicConfigurationDescriptorValue::None
+                                ? ble::GattCommunicationStatus::Success
+                                : notifyStatus;
+        auto completion = [operation, target, value, status] {
             World::instance().recordDescriptorWrite(DescriptorWrite{target, value});
-            operation->complete(ble::GattCommunicationStatus::Success);
-        });
+            operation->complete(status);
+        };
+        if (value == ble::GattClientCharacteristicConfigurationDescriptorValue::None) {
+            // Disabling is never held: a disconnect waits for it.
+            world.threads().post(completion);
+        } else {
+            world.complete(GattStep::EnableNotify, address, ble::BluetoothCacheMode::Uncached,
+                           completion);
+        }
         return operation;
     }
 
@@ -80,6 +93,7 @@ public:
     void removeValueChanged(ble::EventToken token) override { valueChanged.remove(token); }
 
     const uint64_t address;
+    const ble::GattCommunicationStatus notifyStatus;
     EventSource<ble::ValueChangedHandler> valueChanged;
 
 private:
@@ -88,18 +102,20 @@ private:
 
 class FakeService : public ble::GattDeviceService {
 public:
-    explicit FakeService(std::vector<std::shared_ptr<FakeCharacteristic>> characteristics)
-        : characteristics(std::move(characteristics)) {}
+    FakeService(uint64_t address, std::vector<std::shared_ptr<FakeCharacteristic>> characteristics,
+                ble::GattCommunicationStatus status)
+        : address(address), characteristics(std::move(characteristics)), status(status) {}
 
     ble::Guid uuid() const override { return BridgeService::service; }
 
     ble::AsyncOperationPtr<ble::GattCharacteristicsResult>
-    getCharacteristicsAsync(ble::BluetoothCacheMode) override {
+    getCharacteristicsAsync(ble::BluetoothCacheMode mode) override {
         auto operation = makeOperation<ble::GattCharacteristicsResult>(World::instance().threads());
         ble::GattCharacteristicsResult result;
-        result.status = ble::GattCommunicationStatus::Success;
+        result.status = status;
         result.characteristics.assign(characteristics.begin(), characteristics.end());
-        World::instance().threads().post([operation, result] { operation->complete(result); });
+        World::instance().complete(GattStep::Characteristics, address, mode,
+                                   [operation, result] { operation->complete(result); });
         return operation;
     }
 
@@ -113,7 +129,9 @@ public:
         return found;
     }
 
+    const uint64_t address;
     const std::vector<std::shared_ptr<FakeCharacteristic>> characteristics;
+    const ble::GattCommunicationStatus status;
 };
 
 class FakeInformation : public ble::DeviceInformation {
@@ -131,19 +149,29 @@ private:
 class FakeDevice : public ble::BluetoothLEDevice {
 public:
     FakeDevice(uint64_t address, ble::DeviceInformationPtr information,
-               std::vector<ble::GattDeviceServicePtr> services)
-        : address(address), information(std::move(information)), services(std::move(services)) {}
+               std::vector<ble::GattDeviceServicePtr> services, ble::GattCommunicationStatus status,
+               bool raise)
+        : address(address), information(std::move(information)), services(std::move(services)),
+          status(status), raise(raise) {}
 
     uint64_t bluetoothAddress() const override { return address; }
     ble::DeviceInformationPtr deviceInformation() const override { return information; }
 
     ble::AsyncOperationPtr<ble::GattDeviceServicesResult>
-    getGattServicesAsync(ble::BluetoothCacheMode) override {
+    getGattServicesAsync(ble::BluetoothCacheMode mode) override {
         auto operation = makeOperation<ble::GattDeviceServicesResult>(World::instance().threads());
         ble::GattDeviceServicesResult result;
-        result.status = ble::GattCommunicationStatus::Success;
+        result.status = status;
         result.services = services;
-        World::instance().threads().post([operation, result] { operation->complete(result); });
+        const bool failing = raise;
+        World::instance().recordServiceLookup(operation);
+        World::instance().complete(GattStep::Services, address, mode, [operation, result, failing] {
+            if (failing) {
+                operation->fail(ble::PlatformError(-2, "services lookup failed"));
+            } else {
+                operation->complete(result);
+            }
+        });
         return operation;
     }
 
@@ -151,6 +179,8 @@ private:
     const uint64_t address;
     const ble::DeviceInformationPtr information;
     const std::vector<ble::GattDeviceServicePtr> services;
+    const ble::GattCommunicationStatus status;
+    const bool raise;
 };
 
 class FakeAdvertisementWatcher : public ble::BluetoothLEAdvertisementWatcher {
@@ -209,9 +239,14 @@ World& World::instance() {
 World::World() : threads_(new ble::support::PlatformThreads()) {}
 
 void World::reset() {
+    // Nothing stays held into the next test: what waits completes now.
+    for (GattStep step : {GattStep::Services, GattStep::Characteristics, GattStep::EnableNotify}) {
+        release(step);
+    }
     clearRecords();
     std::lock_guard<std::mutex> lock(mutex);
     devices.clear();
+    lookupsFail = false;
 }
 
 void World::clearRecords() {
@@ -222,25 +257,31 @@ void World::clearRecords() {
     starts = 0;
     stops = 0;
     failuresLeft = 0;
+    gattLookups_.clear();
+    serviceLookups.clear();
 }
 
 void World::addDevice(const DeviceSetup& setup) {
     auto entry = std::make_shared<Device>();
     std::vector<std::shared_ptr<FakeCharacteristic>> characteristics;
-    characteristics.push_back(
-        std::make_shared<FakeCharacteristic>(setup.address, BridgeService::writeCharacteristic));
+    if (setup.hasWriteCharacteristic) {
+        characteristics.push_back(
+            std::make_shared<FakeCharacteristic>(setup.address, BridgeService::writeCharacteristic));
+    }
     if (setup.hasNotifyCharacteristic) {
         entry->notifyCharacteristic = std::make_shared<FakeCharacteristic>(
-            setup.address, BridgeService::notifyCharacteristic);
+            setup.address, BridgeService::notifyCharacteristic, setup.notifyStatus);
         characteristics.push_back(entry->notifyCharacteristic);
     }
     std::vector<ble::GattDeviceServicePtr> services;
     if (setup.hasService) {
-        services.push_back(std::make_shared<FakeService>(characteristics));
+        services.push_back(std::make_shared<FakeService>(setup.address, characteristics,
+                                                         setup.characteristicsStatus));
     }
     auto information = std::make_shared<FakeInformation>(
         setup.name, L"BluetoothLE#BluetoothLE00:00:00:00:00:00-" + std::to_wstring(setup.address));
-    entry->device = std::make_shared<FakeDevice>(setup.address, information, services);
+    entry->device = std::make_shared<FakeDevice>(setup.address, information, services,
+                                                 setup.servicesStatus, setup.servicesRaise);
     std::lock_guard<std::mutex> lock(mutex);
     devices.push_back(entry);
 }
@@ -361,6 +402,76 @@ int World::watcherStops() const {
     return stops;
 }
 
+void World::hold(GattStep step) {
+    std::lock_guard<std::mutex> lock(mutex);
+    holding[static_cast<int>(step)] = true;
+}
+
+int World::release(GattStep step) {
+    std::vector<std::function<void()>> released;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        holding[static_cast<int>(step)] = false;
+        released.swap(waiting[static_cast<int>(step)]);
+    }
+    for (auto& completion : released) {
+        threads_->post(std::move(completion));
+    }
+    return static_cast<int>(released.size());
+}
+
+int World::held(GattStep step) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return static_cast<int>(waiting[static_cast<int>(step)].size());
+}
+
+void World::failDeviceLookups(bool fail) {
+    std::lock_guard<std::mutex> lock(mutex);
+    lookupsFail = fail;
+}
+
+bool World::deviceLookupsFail() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return lookupsFail;
+}
+
+void World::complete(GattStep step, uint64_t address, ble::BluetoothCacheMode mode,
+                     std::function<void()> completion) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        gattLookups_.push_back(GattLookup{address, step, mode});
+        if (holding[static_cast<int>(step)]) {
+            waiting[static_cast<int>(step)].push_back(std::move(completion));
+            return;
+        }
+    }
+    threads_->post(std::move(completion));
+}
+
+void World::recordServiceLookup(ble::AsyncOperationPtr<ble::GattDeviceServicesResult> operation) {
+    std::lock_guard<std::mutex> lock(mutex);
+    serviceLookups.push_back(std::move(operation));
+}
+
+void World::waitForDiscoveries() {
+    std::vector<ble::AsyncOperationPtr<ble::GattDeviceServicesResult>> lookups;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lookups = serviceLookups;
+    }
+    for (const auto& operation : lookups) {
+        try {
+            operation->wait();
+        } catch (...) {
+        }
+    }
+}
+
+std::vector<GattLookup> World::gattLookups() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return gattLookups_;
+}
+
 int World::valueChangedSubscribers(uint64_t address) const {
     std::shared_ptr<Device> entry = device(address);
     return entry != nullptr && entry->notifyCharacteristic != nullptr &&
@@ -387,6 +498,10 @@ BluetoothLEDevice::fromBluetoothAddressAsync(uint64_t address) {
     world.recordLookup();
     auto operation = support::makeOperation<BluetoothLEDevicePtr>(world.threads());
     world.threads().post([operation, address] {
+        if (World::instance().deviceLookupsFail()) {
+            operation->fail(PlatformError(-3, "device lookup failed"));
+            return;
+        }
         auto entry = World::instance().device(address);
         operation->complete(entry != nullptr ? BluetoothLEDevicePtr(entry->device) : nullptr);
     });

@@ -42,6 +42,23 @@ struct DeviceSetup {
     std::wstring name;
     bool hasService = true;
     bool hasNotifyCharacteristic = true;
+    bool hasWriteCharacteristic = true;
+    // What the GATT lookups and the descriptor write that enables notifications answer.
+    ble::GattCommunicationStatus servicesStatus = ble::GattCommunicationStatus::Success;
+    ble::GattCommunicationStatus characteristicsStatus = ble::GattCommunicationStatus::Success;
+    ble::GattCommunicationStatus notifyStatus = ble::GattCommunicationStatus::Success;
+    // The services lookup fails with an error.
+    bool servicesRaise = false;
+};
+
+// The GATT steps of a discovery whose completions a test can hold back (a slow bridge).
+enum class GattStep { Services, Characteristics, EnableNotify };
+
+// One GATT lookup as the fake layer received it.
+struct GattLookup {
+    uint64_t address = 0;
+    GattStep step = GattStep::Services;
+    ble::BluetoothCacheMode mode = ble::BluetoothCacheMode::Cached;
 };
 
 class FAKE_BLE_WORLD_API World {
@@ -72,6 +89,19 @@ public:
     int watcherStops() const;
     int valueChangedSubscribers(uint64_t address) const;
 
+    // While a step is held, its completions wait until released (a slow GATT lookup).
+    void hold(GattStep step);
+    // Stops holding the step and completes what waits, on layer threads; how many.
+    int release(GattStep step);
+    // How many completions of the step wait.
+    int held(GattStep step) const;
+    // The device lookups by address fail with an error.
+    void failDeviceLookups(bool fail);
+    std::vector<GattLookup> gattLookups() const;
+    // Waits until the completion of every services lookup so far has returned, and with it
+    // every nested completion it waited for (a whole discovery chain).
+    void waitForDiscoveries();
+
     ble::support::PlatformThreads& threads() { return *threads_; }
 
     // Used by the fake layer's objects.
@@ -82,6 +112,11 @@ public:
     void recordLookup();
     void recordWatcher(bool start);
     void addWatcher(std::weak_ptr<ble::BluetoothLEAdvertisementWatcher> watcher);
+    // Posts the completion now, or keeps it while its step is held.
+    void complete(GattStep step, uint64_t address, ble::BluetoothCacheMode mode,
+                  std::function<void()> completion);
+    bool deviceLookupsFail() const;
+    void recordServiceLookup(ble::AsyncOperationPtr<ble::GattDeviceServicesResult> operation);
 
 private:
     World();
@@ -98,6 +133,11 @@ private:
     int failuresLeft = 0;
     bool failByError = false;
     ble::GattCommunicationStatus failStatus = ble::GattCommunicationStatus::Success;
+    bool holding[3] = {};
+    std::vector<std::function<void()>> waiting[3];
+    std::vector<GattLookup> gattLookups_;
+    std::vector<ble::AsyncOperationPtr<ble::GattDeviceServicesResult>> serviceLookups;
+    bool lookupsFail = false;
 };
 
 } // namespace fakeBleWorld

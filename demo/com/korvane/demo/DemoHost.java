@@ -17,10 +17,12 @@ import java.util.function.BooleanSupplier;
 import java.util.function.Predicate;
 
 /**
- * The demo host: drives the SDK from Java against the studio behind the USB bridge. It loads
- * the studio's code table, starts the SDK, connects and selects the bridge, shows every flash
- * unit that answers with its settings as they come in, changes the flash power of one unit and
- * waits for the unit to confirm it, then fires that unit's group.
+ * The demo host: drives the SDK from Java against the studio. It loads the studio's code table,
+ * starts the SDK, lists the radio bridges it finds (the USB bridge and those advertising over
+ * Bluetooth LE), selects one, shows every flash unit that answers with its settings as they come
+ * in, changes the flash power of one unit and waits for the unit to confirm it, then fires that
+ * unit's group. The story runs over the USB bridge, or over the Bluetooth LE bridge with the
+ * argument {@code --ble}.
  *
  * <p>System properties: korvane.sdk.library names the core library, korvane.studio.codes the
  * code table (studio/codes.properties).
@@ -40,6 +42,9 @@ public final class DemoHost {
         ITEM_FLASH_COUNT};
 
     static final long STEP_SECONDS = 20;
+    /** How long the demo looks for bridges advertising over Bluetooth LE. */
+    static final long BLE_SEARCH_SECONDS = 10;
+
 
     /** What the demo knows of one unit. */
     private final class Unit {
@@ -84,17 +89,28 @@ public final class DemoHost {
     private final KorvaneSdk sdk;
     private final long h;
     private final StudioCodeTable codes;
+    private final boolean overBle;
     private final Map<Long, Unit> units = new LinkedHashMap<>();
     /** Shows the settings that arrive while true; the write and the trigger tell their own. */
     private boolean showSettings = true;
 
-    private DemoHost(KorvaneSdk sdk, StudioCodeTable codes) {
+    private DemoHost(KorvaneSdk sdk, StudioCodeTable codes, boolean overBle) {
         this.sdk = sdk;
         this.h = sdk.handle();
         this.codes = codes;
+        this.overBle = overBle;
     }
 
     public static void main(String[] args) throws IOException, InterruptedException {
+        boolean overBle = false;
+        for (String arg : args) {
+            if (arg.equals("--ble")) {
+                overBle = true;
+            } else {
+                say("Usage: DemoHost [--ble]   (--ble: run the story over the Bluetooth LE bridge)");
+                System.exit(2);
+            }
+        }
         String table = System.getProperty("korvane.studio.codes");
         if (table == null || !Files.isRegularFile(Path.of(table))) {
             say("Set korvane.studio.codes to the studio's code table (studio/codes.properties):"
@@ -113,7 +129,7 @@ public final class DemoHost {
         }
         say("Created the SDK and loaded the studio's radio codes and its " + codes.products().size()
                 + " flash unit models: " + models + ".");
-        boolean done = new DemoHost(sdk, codes).run();
+        boolean done = new DemoHost(sdk, codes, overBle).run();
         // The SDK's worker thread does not keep the JVM alive: returning from main ends it.
         if (!done) {
             System.exit(1);
@@ -127,15 +143,13 @@ public final class DemoHost {
         }
         say("Started the SDK: its radio worker is running.");
 
-        sdk.sdkEnqueueRxTxTask(h, TASKTYPE_INIT, INITSTEP_CONNECT_USB_BRIDGE, 0, 0, 0, 0);
-        Message available = await(Message::isBridgeAvailable);
-        if (available == null) {
-            return fail("No USB bridge answered. Is the bridge (or the simulated studio) there?");
+        long bridge = findBridges();
+        if (bridge == 0) {
+            return fail(overBle
+                    ? "No Bluetooth LE bridge advertised. Is the bridge (or the simulated studio)"
+                            + " there?"
+                    : "No USB bridge answered. Is the bridge (or the simulated studio) there?");
         }
-        long bridge = available.a();
-        byte[] name = new byte[BRIDGEPROP_NAME_SIZE];
-        sdk.bridgeDeviceGet(bridge, BRIDGEPROP_NAME, name.length, name);
-        say("Found the USB radio bridge \"" + text(name) + "\".");
 
         sdk.sdkEnqueueRxTxTask(h, TASKTYPE_SCAN, SCANSTEP_SELECT_BRIDGE, 0, 0, bridge, 0);
         if (await(Message::isScanning) == null) {
@@ -163,6 +177,62 @@ public final class DemoHost {
         say("Done: the units were found and read, " + unit.label() + " took its new flash power,"
                 + " and its group fired.");
         return true;
+    }
+
+    /**
+     * Restarts the search for bridges: the USB bridge is connected and Bluetooth LE discovery
+     * starts. Lists each bridge found and returns the one the story runs over, or 0.
+     */
+    private long findBridges() throws InterruptedException {
+        sdk.sdkEnqueueRxTxTask(h, TASKTYPE_INIT, INITSTEP_RESTART_SCAN, 0, 0, 0, 0);
+        say("Looking for radio bridges: on USB, and advertising over Bluetooth LE.");
+        long usb = 0;
+        long ble = 0;
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(BLE_SEARCH_SECONDS);
+        while (ble == 0 && System.nanoTime() < deadline) {
+            long left = deadline - System.nanoTime();
+            Message m = sdk.pollMessage(left, TimeUnit.NANOSECONDS);
+            if (m == null || !m.isBridgeAvailable()) {
+                continue;
+            }
+            if (m.b() == LINKTYPE_USB && usb == 0) {
+                usb = m.a();
+                say("  Found the USB radio bridge \"" + name(usb) + "\".");
+            } else if (m.b() == LINKTYPE_BLE) {
+                ble = m.a();
+                int product = property(ble, BRIDGEPROP_MATCHED_PRODUCT,
+                        BRIDGEPROP_MATCHED_PRODUCT_SIZE)[0] & 0xFF;
+                StudioCodeTable.BridgeModel model = codes.bridgeModel(product);
+                byte[] address = property(ble, BRIDGEPROP_ADDRESS, BRIDGEPROP_ADDRESS_SIZE);
+                say("  Found the Bluetooth LE radio bridge \"" + name(ble) + "\", a "
+                        + (model != null ? model.name() : "bridge model " + product) + " at "
+                        + bluetoothAddress(address) + ".");
+            }
+        }
+        long chosen = overBle ? ble : usb;
+        if (chosen != 0) {
+            say("The story runs over the " + (overBle ? "Bluetooth LE" : "USB") + " bridge.");
+        }
+        return chosen;
+    }
+
+    private String name(long bridge) {
+        return text(property(bridge, BRIDGEPROP_NAME, BRIDGEPROP_NAME_SIZE));
+    }
+
+    private byte[] property(long bridge, int id, int size) {
+        byte[] value = new byte[size];
+        sdk.bridgeDeviceGet(bridge, id, size, value);
+        return value;
+    }
+
+    /** A Bluetooth address from its bytes, least significant first, as six pairs. */
+    static String bluetoothAddress(byte[] lsbFirst) {
+        StringBuilder text = new StringBuilder();
+        for (int i = 5; i >= 0; i--) {
+            text.append(String.format("%02X", lsbFirst[i] & 0xFF)).append(i > 0 ? ":" : "");
+        }
+        return text.toString();
     }
 
     /** Sets the unit's flash power one stop up (or down at the top) and waits for the unit. */

@@ -16,7 +16,8 @@ import java.util.TreeMap;
 
 /**
  * The studio's code table (studio/codes.properties): the radio protocol's code bytes, options
- * 0-30, and the flash unit products, as a host loads them into the SDK before starting it.
+ * 0-30, the flash unit products and the bridge models reached over Bluetooth LE, as a host loads
+ * them into the SDK before starting it.
  */
 public final class StudioCodeTable {
 
@@ -24,12 +25,21 @@ public final class StudioCodeTable {
     public record Product(int id, String name, byte[] descriptor,
             Map<Integer, byte[]> commandsByVersion) {}
 
+    /**
+     * A bridge model reached over Bluetooth LE: its id (the product a found bridge reports), its
+     * name and the prefix of the Complete Local Name its bridges advertise.
+     */
+    public record BridgeModel(int id, String name, String bleName) {}
+
     private final byte[] options;
     private final List<Product> products;
+    private final List<BridgeModel> bridgeModels;
 
-    private StudioCodeTable(byte[] options, List<Product> products) {
+    private StudioCodeTable(byte[] options, List<Product> products,
+            List<BridgeModel> bridgeModels) {
         this.options = options;
         this.products = products;
+        this.bridgeModels = bridgeModels;
     }
 
     public static StudioCodeTable load(Path file) throws IOException {
@@ -45,7 +55,15 @@ public final class StudioCodeTable {
         for (String id : required(p, "products").trim().split("\\s+")) {
             products.add(product(p, Integer.decode(id), options));
         }
-        return new StudioCodeTable(options, List.copyOf(products));
+        List<BridgeModel> bridgeModels = new ArrayList<>();
+        for (String id : p.getProperty("bridges", "").trim().split("\\s+")) {
+            if (!id.isEmpty()) {
+                String key = "bridge." + id + ".";
+                bridgeModels.add(new BridgeModel(Integer.decode(id), required(p, key + "name"),
+                        required(p, key + "bleName")));
+            }
+        }
+        return new StudioCodeTable(options, List.copyOf(products), List.copyOf(bridgeModels));
     }
 
     private static Product product(Properties p, int id, byte[] options) {
@@ -90,12 +108,24 @@ public final class StudioCodeTable {
         return products;
     }
 
+    public List<BridgeModel> bridgeModels() {
+        return bridgeModels;
+    }
+
+    /** The bridge model of an id, or null. */
+    public BridgeModel bridgeModel(int id) {
+        return bridgeModels.stream().filter(m -> m.id() == id).findFirst().orElse(null);
+    }
+
     /** The byte of host option {@code index} (0-30). */
     public byte option(int index) {
         return options[index];
     }
 
-    /** Sets options 0-30 and adds every product; to be done before the SDK is started. */
+    /**
+     * Sets options 0-30, adds every product and the advertised-name prefix of every bridge model;
+     * to be done before the SDK is started.
+     */
     public void applyTo(KorvaneSdk sdk) {
         long h = sdk.handle();
         for (int i = 0; i < OPTION_HOST_COUNT; i++) {
@@ -114,6 +144,10 @@ public final class StudioCodeTable {
                 sdk.addProduct(h, product.id(), PRODUCT_COMMANDS, codes.length, codes,
                         version.getKey());
             }
+        }
+        for (BridgeModel model : bridgeModels) {
+            byte[] prefix = model.bleName().getBytes(StandardCharsets.UTF_8);
+            sdk.addProduct(h, model.id(), 4, prefix.length, prefix, 0);
         }
     }
 }

@@ -1,0 +1,317 @@
+// The core SDK, the Windows 10 bridge library and the simulated studio's Bluetooth LE platform,
+// all real: the library is loaded by the core's BLE transport and finds the studio's BLE
+// bridge by its advertisement. The test thread is the core's worker: it runs the worker's
+// turns and waits inside the library's GATT writes, while advertisements, completions and
+// notifications arrive on the platform's threads.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "blebridge/core/BleManager.h"
+#include "korvane/kvIotSdk.h"
+#include "platform/WinLibrary.h"
+#include "platform/WinVersion.h"
+#include "sdk/api/SdkFactory.h"
+#include "sdk/base/HostEvent.h"
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/ProductRecord.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkUIThread.h"
+#include "sdk/base/TaskInit.h"
+#include "sdk/base/TaskScan.h"
+#include "sdk/base/UnitItem.h"
+#include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/runtime/SdkRxTxTaskHandler.h"
+#include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/transport/SdkBleLibrary.h"
+#include "sdk/transport/SdkBridgeDevice.h"
+#include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
+#include "sim/studio/SimStudio.h"
+
+namespace iotSdk {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using sim::SimStudio;
+
+// The default studio's BLE bridge, and the host's bridge model that its name matches.
+constexpr uint64_t kBleAddress = 0xC0FFEE5A1001ULL;
+constexpr const char* kBleName = "KV-BLE Studio";
+constexpr uint32_t kBridgeModel = 200;
+constexpr const char* kBridgeModelPrefix = "KV-BLE";
+constexpr uint32_t kKeyLight = 0x102031;
+
+struct Message {
+    int32_t type, subtype;
+    int64_t a, b, c, d;
+};
+
+// Keeps every message; posted by the worker (this thread) and read by the test.
+class KeepingUi final : public SdkUIThread {
+public:
+    explicit KeepingUi(SdkContext* context) : SdkUIThread(context) {}
+    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.push_back({type, subtype, a, b, c, d});
+    }
+    std::vector<Message> of(int32_t type, int32_t subtype) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<Message> out;
+        std::copy_if(messages.begin(), messages.end(), std::back_inserter(out),
+                     [=](const Message& m) { return m.type == type && m.subtype == subtype; });
+        return out;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<Message> messages;
+};
+
+SdkUIThread* makeKeepingUi(SdkContext* context) { return new KeepingUi(context); }
+
+struct Win10StudioUnderSanitizer : ::testing::Test {
+    SimStudio& studio = SimStudio::instance();
+    SdkContext* context = nullptr;
+    SdkTarvexModule* module = nullptr;
+    SdkRxTxThread* worker = nullptr;
+    KeepingUi* ui = nullptr;
+    uint64_t sdk = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(studio.loadScenario(SimStudio::defaultScenarioText()));
+        context = SdkFactory::begin();
+        module = SdkFactory::finish(context, &makeKeepingUi);
+        worker = context->rxTxThread;
+        ui = static_cast<KeepingUi*>(context->uiThread);
+        sdk = static_cast<uint64_t>(Task::fromPointer(module));
+        // What a host loads: the code table, the products and the bridge model's name.
+        const sim::SimCodeTable codes = studio.codes();
+        for (int32_t i = 0; i < sim::SimCodeTable::kOptionCount; ++i) {
+            module->setFlag(static_cast<uint64_t>(i), codes.option(i));
+        }
+        for (const auto& [id, product] : codes.products) {
+            const auto descriptor = product.descriptor();
+            module->addProduct(id, ProductKind::Descriptor, 40, descriptor.data(), 0);
+            for (const auto& [version, items] : product.itemsByVersion) {
+                Bytes list;
+                for (uint8_t item : items) {
+                    list.push_back(codes.option(item));
+                }
+                module->addProduct(id, ProductKind::Commands, static_cast<uint32_t>(list.size()),
+                                   list.data(), static_cast<uint32_t>(version));
+            }
+        }
+        module->addProduct(kBridgeModel, ProductKind::BleName,
+                           static_cast<uint32_t>(std::strlen(kBridgeModelPrefix)),
+                           reinterpret_cast<const uint8_t*>(kBridgeModelPrefix), 0);
+        // The Windows 10 library beside the core, loaded as the core loads it.
+        win::setSimulatedWindowsVersion(10, 0);
+        ASSERT_TRUE(win::setLibraryDirectory(KV_WIN10_LIBRARY_DIR));
+        auto* link = new SdkTarvexInterfaceBleWindows(context);
+        module->interfaces[1] = link;
+        ASSERT_EQ(link->open(), 0);
+        module->init();
+        // The simulated units answer at once: a shorter wait for scan answers keeps it quick.
+        context->timing.scanWaitMs[0] = context->timing.scanWaitMs[1] = 400;
+    }
+
+    void TearDown() override {
+        // The bridge closed and discovery off: the library instance outlives this SDK.
+        {
+            std::lock_guard<TurnLock> turn(worker->turnLock());
+            if (module->currentBridge != nullptr && module->currentBridge->linkType() != 0) {
+                module->interfaces[1]->close();
+            }
+            if (context->bleLibrary != nullptr && context->bleLibrary->bleApi != nullptr) {
+                static_cast<iotBtWindows::BleManager*>(context->bleLibrary->bleApi)->stopScan();
+            }
+        }
+        worker->reset();
+        SdkFactory::release(context);
+        win::setLibraryDirectory("");
+        studio.reset();
+    }
+
+    void run(Task* task) {
+        std::lock_guard<TurnLock> turn(worker->turnLock());
+        task->accept(context->rxTxTaskHandler);
+    }
+
+    // Runs the worker's turns until done() holds or a generous bound has passed.
+    template <typename Done>
+    bool turnUntil(Done done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            if (!worker->runTurn()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        return true;
+    }
+
+    std::vector<Message> bleBridgesAvailable() {
+        std::vector<Message> out;
+        for (const Message& m :
+             ui->of(HostEvent::BridgeAvailableType, HostEvent::BridgeAvailableSubtype)) {
+            if (m.b == kLinkTypeBle) {
+                out.push_back(m);
+            }
+        }
+        return out;
+    }
+    size_t scanningMessages() {
+        return ui->of(HostEvent::ScanningType, HostEvent::ScanningSubtype).size();
+    }
+    size_t unitsFound() {
+        return ui->of(HostEvent::UnitFoundType, HostEvent::UnitFoundSubtype).size();
+    }
+    bool itemChange(uint64_t unit, uint64_t item, ItemChange kind) {
+        for (const Message& m : ui->of(HostEvent::ItemChangedType, static_cast<int32_t>(kind))) {
+            if (m.a == static_cast<int64_t>(item) && m.d == static_cast<int64_t>(unit)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Restart: the BLE bridge advertises and is reported to the host.
+    SdkBridgeDevice* findBleBridge() {
+        const size_t before = bleBridgesAvailable().size();
+        run(new TaskInit(code(InitStep::RestartScan), 0, 0, 0));
+        EXPECT_TRUE(turnUntil([&] { return bleBridgesAvailable().size() > before; }));
+        const std::vector<Message> found = bleBridgesAvailable();
+        return found.size() > before ? Task::asPointer<SdkBridgeDevice>(found.back().a) : nullptr;
+    }
+
+    // Selects the bridge and runs the worker until the host is told it scans.
+    bool select(SdkBridgeDevice* bridge) {
+        const size_t before = scanningMessages();
+        run(new TaskScan(code(ScanStep::SelectBridge), 0, 0, Task::fromPointer(bridge)));
+        return turnUntil([&] { return scanningMessages() > before; });
+    }
+
+    Bytes property(SdkBridgeDevice* bridge, uint32_t id) {
+        size_t size = 0;
+        uint8_t* data = nullptr;
+        if (bridge->getProperty(id, &size, &data) != 0 || data == nullptr) {
+            return {};
+        }
+        return Bytes(data, data + size);
+    }
+
+    uint64_t unitHandle(uint32_t address) {
+        char key[8];
+        std::snprintf(key, sizeof(key), "%06x", address);
+        auto found = worker->unitsByAddress.find(key);
+        return found != worker->unitsByAddress.end()
+                   ? static_cast<uint64_t>(Task::fromPointer(found->second))
+                   : 0;
+    }
+};
+
+TEST_F(Win10StudioUnderSanitizer, FoundSelectedAndUsedOverTheBleBridge) {
+    ASSERT_TRUE(studio.setBridgeAttached("KVB-0001", false));
+    SdkBridgeDevice* bridge = findBleBridge();
+    ASSERT_NE(bridge, nullptr);
+    const Message available = bleBridgesAvailable().back();
+    EXPECT_EQ(available.c, 0);
+    EXPECT_EQ(available.d, 0);
+    // Its properties, answered by the library: matched model, name, address.
+    EXPECT_EQ(property(bridge, 2), Bytes{static_cast<uint8_t>(kBridgeModel)});
+    Bytes name(kBleName, kBleName + std::strlen(kBleName));
+    name.resize(32, 0);
+    EXPECT_EQ(property(bridge, 3), name);
+    EXPECT_EQ(property(bridge, 4), (Bytes{0x01, 0x10, 0x5A, 0xEE, 0xFF, 0xC0, 0x00, 0x00}));
+
+    ASSERT_TRUE(select(bridge));
+    EXPECT_TRUE(studio.bleBridgeState(kBleAddress).notifying);
+    ASSERT_TRUE(turnUntil([&] { return unitsFound() >= 3; }));
+    // The bridge's identity answer came back as notifications and was parsed.
+    const uint8_t identity[4] = {0x01, 0x03, 0x01, 0x0A};
+    for (uint64_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(module->getFlag(ModuleOption::SdkBridgeIdentity + i), identity[i]) << i;
+    }
+
+    // A validated write: sent in two packets, read back, confirmed.
+    const uint64_t key = unitHandle(kKeyLight);
+    ASSERT_NE(key, 0u);
+    const uint8_t power[3] = {60, 0, 0};
+    ASSERT_EQ(kvIotSdk_send(key, UnitItem::FlashPower, 3, power), 0);
+    ASSERT_TRUE(turnUntil([&] { return itemChange(key, 3, ItemChange::WriteConfirmed); }));
+    EXPECT_EQ(studio.unitValue(kKeyLight, 3).at(0), 60);
+    EXPECT_EQ(studio.bleBridgeState(kBleAddress).brokenSplits, 0u);
+
+    // A write the unit refuses is abandoned once the retries are spent.
+    module->setFlag(ModuleOption::SdkMaxRetries, 1);
+    ASSERT_TRUE(studio.setUnitRefuses(kKeyLight, 3, true));
+    const uint8_t refused[3] = {30, 0, 0};
+    ASSERT_EQ(kvIotSdk_send(key, UnitItem::FlashPower, 3, refused), 0);
+    ASSERT_TRUE(turnUntil([&] { return itemChange(key, 3, ItemChange::WriteAbandoned); }));
+    EXPECT_EQ(studio.unitValue(kKeyLight, 3).at(0), 60);
+
+    // Group 1 (the key light's) fires.
+    const uint32_t flashes = studio.unitState(kKeyLight).flashes;
+    kvIotSdk_trigger(sdk, 1, 0);
+    ASSERT_TRUE(turnUntil([&] { return studio.unitState(kKeyLight).flashes > flashes; }));
+}
+
+TEST_F(Win10StudioUnderSanitizer, DeselectedReselectedAndBackAfterGoingOutOfReach) {
+    // The USB bridge of the studio is what the host switches to in between.
+    run(new TaskInit(code(InitStep::ConnectUsbBridge), 0, 0, 0));
+    const auto usb = ui->of(HostEvent::BridgeAvailableType, HostEvent::BridgeAvailableSubtype);
+    ASSERT_EQ(usb.size(), 1u);
+    SdkBridgeDevice* bridge = findBleBridge();
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_TRUE(select(bridge));
+    ASSERT_TRUE(turnUntil([&] { return unitsFound() >= 3; }));
+
+    // Deselected for the USB bridge: the library closes the BLE bridge; selected again, it
+    // connects anew.
+    ASSERT_TRUE(select(Task::asPointer<SdkBridgeDevice>(usb[0].a)));
+    EXPECT_FALSE(studio.bleBridgeState(kBleAddress).notifying);
+    ASSERT_TRUE(select(bridge));
+    EXPECT_TRUE(studio.bleBridgeState(kBleAddress).notifying);
+
+    // Out of reach: the periodic writes fail and every reconnection finds nothing. Back in
+    // reach, the next write's reconnection brings it up again and the host is told.
+    const size_t scanning = scanningMessages();
+    studio.clearRecords();
+    ASSERT_TRUE(studio.setBleBridgeInReach(kBleAddress, false));
+    ASSERT_TRUE(turnUntil([&] {
+        const auto writes = studio.gattWrites();
+        return std::any_of(writes.begin(), writes.end(),
+                           [](const sim::SimGattRecord& r) { return !r.delivered; });
+    }));
+    EXPECT_FALSE(studio.bleBridgeState(kBleAddress).notifying);
+    ASSERT_TRUE(studio.setBleBridgeInReach(kBleAddress, true));
+    ASSERT_TRUE(turnUntil([&] { return scanningMessages() > scanning; }));
+    EXPECT_TRUE(studio.bleBridgeState(kBleAddress).notifying);
+    // The radio frames reach the bridge again.
+    studio.clearRecords();
+    ASSERT_TRUE(turnUntil([&] {
+        const auto writes = studio.gattWrites();
+        return std::any_of(writes.begin(), writes.end(), [](const sim::SimGattRecord& r) {
+            return r.delivered && r.kind == sim::SimGattWriteKind::WithoutResponse;
+        });
+    }));
+    // And a write is confirmed again (the units were made anew after the reselection).
+    ASSERT_TRUE(turnUntil([&] { return unitHandle(kKeyLight) != 0; }));
+    const uint64_t key = unitHandle(kKeyLight);
+    const uint8_t power[3] = {55, 0, 0};
+    ASSERT_EQ(kvIotSdk_send(key, UnitItem::FlashPower, 3, power), 0);
+    ASSERT_TRUE(turnUntil([&] { return itemChange(key, 3, ItemChange::WriteConfirmed); }));
+    EXPECT_EQ(studio.unitValue(kKeyLight, 3).at(0), 55);
+}
+
+} // namespace
+} // namespace iotSdk
