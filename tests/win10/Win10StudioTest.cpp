@@ -210,9 +210,7 @@ struct Win10StudioUnderSanitizer : ::testing::Test {
     }
 
     uint64_t unitHandle(uint32_t address) {
-        char key[8];
-        std::snprintf(key, sizeof(key), "%06x", address);
-        auto found = worker->unitsByAddress.find(key);
+        auto found = worker->unitsByAddress.find(address);
         return found != worker->unitsByAddress.end()
                    ? static_cast<uint64_t>(Task::fromPointer(found->second))
                    : 0;
