@@ -50,6 +50,10 @@ inline double micros(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
+inline double millisBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
 // The kernel's count of the times a thread gave up the CPU of its own accord (every sleep and
 // every blocking wait), from /proc/self/task/<tid>/status; -1 when it cannot be read.
 inline long long voluntarySwitches(long long tid) {
@@ -290,5 +294,21 @@ struct Host {
         iotSdk::sim::SimStudio::instance().reset();
     }
 };
+
+// Starts a host with the studio's bridge (units found and read), gives it to body and stops it
+// after; body's result, or 1 when the set-up fails.
+template <typename Body>
+int withStartedHost(Body body) {
+    Host host;
+    std::string error;
+    if (!host.start(true, &error)) {
+        std::fprintf(stderr, "set-up failed: %s\n", error.c_str());
+        host.stop();
+        return 1;
+    }
+    const int result = body(host);
+    host.stop();
+    return result;
+}
 
 } // namespace benchHost

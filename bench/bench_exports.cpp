@@ -7,14 +7,11 @@
 
 #include "korvane/kvIotSdk.h"
 #include "sdk/api/SdkHostCalls.h"
-#include "sdk/api/SdkTools.h"
-#include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
-#include "sdk/base/Task.h"
 #include "sdk/base/UnitItem.h"
 #include "sdk/model/SdkFlashUnit.h"
-#include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
+#include "tests/support/EveryItemUnit.h"
 
 namespace {
 
@@ -27,25 +24,17 @@ constexpr uint64_t kRetryLimit = 38;
 // An instance with one unit whose product supports every item.
 class Instance {
 public:
-    Instance() : sdk(kvIotSdk_factoryApi(0, 0)) {
-        context = SdkHostCalls::contextOfModule(sdk);
-        uint8_t codes[UnitItem::Count];
-        for (uint64_t item = 0; item < UnitItem::Count; ++item) {
-            codes[item] = static_cast<uint8_t>(0x40 + item);
-            kvIotSdk_set(sdk, item, codes[item]);
-        }
-        context->module->init();
-        context->module->addProduct(1, ProductKind::Commands, sizeof(codes), codes, 0x0100);
-        unit = static_cast<uint64_t>(
-            Task::fromPointer(context->tools->createFlashUnit(1, 2, 3, 1, 1, 0, 0)));
-    }
+    Instance()
+        : sdk(kvIotSdk_factoryApi(0, 0)),
+          unit(testSupport::addUnitOfEveryItem(sdk)),
+          context(SdkHostCalls::contextOfModule(sdk)) {}
     ~Instance() { kvIotSdk_freeApi(sdk); }
 
     void drainCommands() { context->rxTxThread->commandQueue.clear(); }
 
     uint64_t sdk;
-    uint64_t unit = 0;
-    SdkContext* context = nullptr;
+    uint64_t unit;
+    SdkContext* context;
 };
 
 void exportSend(benchmark::State& state) {

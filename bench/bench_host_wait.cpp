@@ -13,18 +13,14 @@
 //
 // Counters: probes; p50_ms, p90_ms, p99_ms, max_ms of the call's duration; over_100ms, the
 // share of calls that took longer than 100 ms. The reported time is the mean call.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <random>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include "bench/BenchStudioHost.h"
+#include "bench/BenchHostMain.h"
 #include "sdk/base/ModuleOption.h"
 
 namespace {
@@ -36,8 +32,6 @@ constexpr auto kProbeWindow = std::chrono::seconds(10);
 constexpr int kMaxPauseMs = 20;
 constexpr uint32_t kUnitAddresses[] = {0x102031, 0x102032, 0x4A5B6C};
 
-benchHost::Host* theHost = nullptr;
-
 double percentile(const std::vector<double>& sorted, double p) {
     if (sorted.empty()) {
         return 0;
@@ -47,7 +41,7 @@ double percentile(const std::vector<double>& sorted, double p) {
 }
 
 void HostCallWait(benchmark::State& state) {
-    benchHost::Host& host = *theHost;
+    benchHost::Host& host = *benchHost::current;
     iotSdk::sim::SimStudio& studio = iotSdk::sim::SimStudio::instance();
     const bool silent = state.range(0) != 0;
     const auto status = static_cast<int32_t>(iotSdk::code(iotSdk::TaskType::Status));
@@ -101,22 +95,4 @@ BENCHMARK(HostCallWait)
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchHost::Host host;
-    std::string error;
-    if (!host.setUp(&error)) {
-        std::fprintf(stderr, "set-up failed: %s\n", error.c_str());
-        host.tearDown();
-        return 1;
-    }
-    theHost = &host;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theHost = nullptr;
-    host.tearDown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchHost::runOnHost(argc, argv); }

@@ -18,16 +18,12 @@
 //   Triggers are served before writes, so a write waits at least until the burst ends.
 // - write_after_last_call_ms: from the host's last trigger call to the write's radio frame.
 // The reported time is the whole scenario, from the first call until the line is quiet.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 #include <thread>
 
-#include "bench/BenchStudioHost.h"
+#include "bench/BenchHostMain.h"
 #include "sdk/base/ModuleOption.h"
 #include "sdk/transport/BridgeCommand.h"
 
@@ -44,11 +40,10 @@ constexpr auto kCallGap = std::chrono::milliseconds(1000 / kCallsPerSecond);
 // Only a bound for a line that never drains, not a measure.
 constexpr auto kDrainBound = std::chrono::seconds(300);
 constexpr int64_t kGroups[4] = {1, 2, 4, 8};
+constexpr size_t kTargetUnit = 0; // the lowest address: the studio's "Key light"
 
 const uint8_t kUsbTrigger = iotSdk::bridgeCommandCode(0, BridgeCommand::Trigger);
 const uint8_t kUsbRadioTransmit = iotSdk::bridgeCommandCode(0, BridgeCommand::RadioTransmit);
-
-benchHost::Host* theHost = nullptr;
 
 // Waits (bounded) until the worker has nothing queued.
 bool awaitQuietQueues(iotSdk::SdkRxTxThread* worker, std::chrono::seconds bound) {
@@ -65,7 +60,8 @@ bool awaitQuietQueues(iotSdk::SdkRxTxThread* worker, std::chrono::seconds bound)
 }
 
 void TriggerBurst(benchmark::State& state) {
-    benchHost::Host& host = *theHost;
+    benchHost::Host& host = *benchHost::current;
+    const auto unit = static_cast<uint64_t>(host.units().at(kTargetUnit));
     iotSdk::sim::SimStudio& studio = iotSdk::sim::SimStudio::instance();
     iotSdk::SdkRxTxThread* worker = host.context->rxTxThread;
     const auto targets = static_cast<size_t>(state.range(0));
@@ -90,8 +86,7 @@ void TriggerBurst(benchmark::State& state) {
             lastCall = Clock::now();
             if (i == kCalls / 2) {
                 sentAt = Clock::now();
-                kvIotSdk_send(static_cast<uint64_t>(host.unit), benchHost::kFlashPower,
-                              sizeof(value), value);
+                kvIotSdk_send(unit, benchHost::Host::kFlashPower, sizeof(value), value);
             }
             backlogMax = std::max(backlogMax, worker->triggerQueue.size());
         }
@@ -141,22 +136,7 @@ BENCHMARK(TriggerBurst)
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchHost::Host host;
-    std::string error;
-    if (!host.setUp(&error)) {
-        std::fprintf(stderr, "set-up failed: %s\n", error.c_str());
-        host.tearDown();
-        return 1;
-    }
-    kvIotSdk_set(host.sdk, iotSdk::ModuleOption::SdkSweepPaused, 1);
-    theHost = &host;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theHost = nullptr;
-    host.tearDown();
-    return 0;
+    return benchHost::runOnHost(argc, argv, [](benchHost::Host& host) {
+        kvIotSdk_set(host.sdk, iotSdk::ModuleOption::SdkSweepPaused, 1);
+    });
 }

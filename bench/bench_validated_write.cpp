@@ -99,8 +99,8 @@ public:
         if (sample != nullptr) {
             sample->hostMs = benchHost::micros(settled - sent) / 1000.0;
             sample->workerCpuUs = cpuAfter - cpuBefore + benchHost::micros(sendReturned - sent);
-            sample->workerSleeps = static_cast<double>(
-                benchHost::voluntarySwitches(host.workerTid) - switchesBefore);
+            sample->workerSleeps =
+                static_cast<double>(benchHost::voluntarySwitches(host.workerTid) - switchesBefore);
         }
         return outcome;
     }
@@ -170,27 +170,21 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    benchHost::Host host;
-    std::string error;
-    if (!host.start(true, &error)) {
-        std::fprintf(stderr, "set-up failed: %s\n", error.c_str());
-        host.stop();
-        return 1;
-    }
-    const std::vector<int64_t> units = host.units();
-    Writer writer(host, units.at(kTargetUnit));
-    std::mt19937 random(20261230);
-    const Setting settings[] = {
-        {"paused", "default timing, sweep paused", true, false},
-        {"running", "default timing, sweep running", false, false},
-        {"zero", "zero scales, sweep paused", true, true},
-    };
-    bool ok = true;
-    for (const Setting& setting : settings) {
-        if (only.empty() || only == setting.key) {
-            ok = runSetting(host, writer, setting, writes, random) && ok;
+    return benchHost::withStartedHost([&](benchHost::Host& host) {
+        const std::vector<int64_t> units = host.units();
+        Writer writer(host, units.at(kTargetUnit));
+        std::mt19937 random(20261230);
+        const Setting settings[] = {
+            {"paused", "default timing, sweep paused", true, false},
+            {"running", "default timing, sweep running", false, false},
+            {"zero", "zero scales, sweep paused", true, true},
+        };
+        bool ok = true;
+        for (const Setting& setting : settings) {
+            if (only.empty() || only == setting.key) {
+                ok = runSetting(host, writer, setting, writes, random) && ok;
+            }
         }
-    }
-    host.stop();
-    return ok ? 0 : 1;
+        return ok ? 0 : 1;
+    });
 }

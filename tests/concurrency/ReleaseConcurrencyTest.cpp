@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/EveryItemUnit.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -8,8 +10,6 @@
 
 #include "korvane/kvIotSdk.h"
 #include "sdk/api/SdkHostCalls.h"
-#include "sdk/api/SdkTools.h"
-#include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/base/SdkStatus.h"
@@ -29,17 +29,8 @@ struct RunningInstance {
     uint64_t unit = 0;
 
     RunningInstance() {
-        SdkContext* context = SdkHostCalls::contextOfModule(sdk);
-        uint8_t codes[UnitItem::Count];
-        for (uint64_t item = 0; item < UnitItem::Count; ++item) {
-            codes[item] = static_cast<uint8_t>(0x40 + item);
-            kvIotSdk_set(sdk, item, codes[item]);
-        }
-        context->module->init();
-        context->module->addProduct(1, ProductKind::Commands, sizeof(codes), codes, 0x0100);
-        unit = static_cast<uint64_t>(
-            Task::fromPointer(context->tools->createFlashUnit(1, 2, 3, 1, 1, 0, 0)));
-        context->rxTxThread->start();
+        unit = testSupport::addUnitOfEveryItem(sdk);
+        SdkHostCalls::contextOfModule(sdk)->rxTxThread->start();
     }
 };
 

@@ -35,14 +35,15 @@
 #include "sdk/base/ModuleOption.h"
 #include "sdk/base/SdkClock.h"
 #include "sdk/base/SdkContext.h"
-#include "sdk/base/TimingTable.h"
 #include "sdk/base/Task.h"
+#include "sdk/base/TimingTable.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/LinkPauses.h"
 #include "sim/studio/kvSimStudio.h"
+#include "tests/fuzz/FuzzSdk.h"
 
 // The link pauses only give a real bridge time; the scripted bridge needs none. This target
 // supplies its own, which returns at once, in place of the core's.
@@ -54,9 +55,6 @@ using iotSdk::SdkContext;
 using iotSdk::SdkFlashUnit;
 using iotSdk::Slot;
 
-constexpr uint32_t kDescriptorKind = 0;
-constexpr uint32_t kCommandsKind = 2;
-constexpr uint32_t kFirmwareKey = 0x0100;
 constexpr uint8_t kRetryLimit = 2;
 constexpr int kSettleTurns = 4000;
 constexpr int kMaxTriggers = 4;
@@ -68,39 +66,8 @@ const std::vector<std::vector<uint8_t>> kScanAnswers = {
     {0x55, 0x66, 0xF9, 0x01, 0x02, 0x03, 0x33, 0x0A, 0x36, 0x00, 0x01, 0x00, 0x02},
 };
 
-struct Product {
-    uint8_t id;
-    uint8_t family;
-};
-constexpr Product kProducts[] = {{50, 0}, {54, 5}};
-
 uint64_t makeSdk() {
-    const uint64_t sdk = kvIotSdk_factoryApi(0, 0);
-    // Command codes 0x20 + item, the parameter bit 0x80 and the frame codes of a studio.
-    for (uint64_t item = 0; item <= 22; ++item) {
-        kvIotSdk_set(sdk, item, static_cast<uint8_t>(0x20 + item));
-    }
-    const uint8_t frameCodes[][2] = {{23, 0x80}, {24, 0x11}, {25, 0x57}, {26, 0xF7},
-                                     {27, 0xFA}, {29, 0x3C}, {30, 0x3D}};
-    for (const auto& [index, value] : frameCodes) {
-        kvIotSdk_set(sdk, index, value);
-    }
-    std::vector<uint8_t> codes;
-    for (uint8_t item = 0; item <= 22; ++item) {
-        codes.push_back(static_cast<uint8_t>(0x20 + item));
-    }
-    for (const Product& product : kProducts) {
-        uint8_t descriptor[40] = {};
-        descriptor[26] = product.family;
-        descriptor[33] = 10;
-        descriptor[34] = 70;
-        descriptor[35] = 20;
-        descriptor[36] = 80;
-        descriptor[39] = 1;
-        kvIotSdk_addProduct(sdk, product.id, kDescriptorKind, sizeof(descriptor), descriptor, 0);
-        kvIotSdk_addProduct(sdk, product.id, kCommandsKind, static_cast<uint32_t>(codes.size()),
-                            codes.data(), kFirmwareKey);
-    }
+    const uint64_t sdk = fuzzSdk::makeSdk({{50, 0, 0}, {54, 0, 5}});
     kvIotSdk_set(sdk, iotSdk::ModuleOption::SdkMaxRetries, kRetryLimit);
     return sdk;
 }
@@ -229,8 +196,7 @@ private:
         case 0: {
             const size_t count = input.next() % 61;
             const std::vector<uint8_t> bytes = input.take(count);
-            kvSim_scriptRead(count == 0 ? 60 : static_cast<int>(count), bytes.data(),
-                             bytes.size());
+            kvSim_scriptRead(count == 0 ? 60 : static_cast<int>(count), bytes.data(), bytes.size());
             break;
         }
         case 1:

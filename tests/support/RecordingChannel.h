@@ -28,8 +28,7 @@ class RecordingChannel : public SdkUIThread {
 public:
     using SdkUIThread::SdkUIThread;
 
-    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c,
-              int64_t d) override {
+    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d) override {
         std::lock_guard<std::mutex> lock(mutex);
         messages.push_back({type, subtype, a, b, c, d});
     }
@@ -39,6 +38,18 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         std::vector<HostMessage> out;
         out.swap(messages);
+        return out;
+    }
+
+    // The messages of one type and subtype so far; the record stays as it is.
+    std::vector<HostMessage> of(int32_t type, int32_t subtype) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<HostMessage> out;
+        for (const HostMessage& m : messages) {
+            if (m.type == type && m.subtype == subtype) {
+                out.push_back(m);
+            }
+        }
         return out;
     }
 

@@ -7,31 +7,27 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
 #include "sdk/base/HostEvent.h"
-#include "sdk/base/SdkContext.h"
-#include "sdk/api/SdkFactory.h"
-#include "sdk/model/SdkFlashUnit.h"
 #include "sdk/base/ModuleOption.h"
-#include "sdk/base/ProductRecord.h"
-#include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/QueuePeriodic.h"
-#include "sdk/runtime/SdkRxTxTaskHandler.h"
-#include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/base/SdkContext.h"
 #include "sdk/base/TaskInit.h"
 #include "sdk/base/TaskScan.h"
+#include "sdk/model/SdkFlashUnit.h"
+#include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/runtime/QueuePeriodic.h"
+#include "sdk/runtime/SdkRxTxThread.h"
 #include "sim/studio/SimStudio.h"
 #include "support/HidReport.h"
 #include "support/RecordingChannel.h"
+#include "support/StudioSdkFixture.h"
 
 namespace iotSdk {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using sim::SimStudio;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t kToOne = 0xFA;
@@ -48,24 +44,14 @@ std::string unitEntry(uint8_t lastAddressByte, uint8_t radioId, const std::strin
 
 const char* const kBridge = "channel = 0\n[bridge]\nserial = KVB-0001\nstatus = 1\n";
 
-struct RoadFirstGeneration : ::testing::Test {
-    SimStudio& studio = SimStudio::instance();
-    SdkContext* context = nullptr;
-    SdkTarvexModule* module = nullptr;
-    SdkRxTxThread* worker = nullptr;
+struct RoadFirstGeneration : testSupport::StudioSdkFixture {
     testSupport::RecordingChannel* ui = nullptr;
     uint8_t encryption = 0;
 
     void SetUp() override {
-        context = SdkFactory::begin();
-        module = SdkFactory::finish(context, &testSupport::makeRecordingChannel);
-        worker = context->rxTxThread;
+        beginSdk(&testSupport::makeRecordingChannel);
         ui = static_cast<testSupport::RecordingChannel*>(context->uiThread);
-    }
-    void TearDown() override {
-        worker->reset();
-        SdkFactory::release(context);
-        studio.reset();
+        idlePause = std::chrono::milliseconds(2);
     }
 
     // Loads the scenario, then does what a host does: the code table and the products, start,
@@ -75,22 +61,8 @@ struct RoadFirstGeneration : ::testing::Test {
         std::string error;
         ASSERT_TRUE(studio.loadScenario(scenario, &error)) << error;
         const sim::SimCodeTable codes = studio.codes();
-        for (int32_t i = 0; i < sim::SimCodeTable::kOptionCount; ++i) {
-            module->setFlag(static_cast<uint64_t>(i), codes.option(i));
-        }
+        testSupport::loadCodeTable(module, codes);
         encryption = codes.option(ModuleOption::KvtxExtraEncryption);
-        for (const auto& [id, product] : codes.products) {
-            const auto descriptor = product.descriptor();
-            module->addProduct(id, ProductKind::Descriptor, 40, descriptor.data(), 0);
-            for (const auto& [version, items] : product.itemsByVersion) {
-                Bytes list;
-                for (uint8_t item : items) {
-                    list.push_back(codes.option(item));
-                }
-                module->addProduct(id, ProductKind::Commands, static_cast<uint32_t>(list.size()),
-                                   list.data(), static_cast<uint32_t>(version));
-            }
-        }
         module->init();
         run(new TaskInit(code(InitStep::ConnectUsbBridge), 0, 0, 0));
         const std::vector<testSupport::HostMessage> messages = ui->taken();
@@ -102,25 +74,6 @@ struct RoadFirstGeneration : ::testing::Test {
         context->timing.pacingScale = pacingScale;
     }
 
-    void run(Task* task) {
-        std::lock_guard<iotSdk::TurnLock> turn(worker->turnLock());
-        task->accept(context->rxTxTaskHandler);
-    }
-
-    // Runs the worker's turns until done() holds or the bound has passed.
-    template <typename Done>
-    bool turnUntil(Done done, int seconds = 30) {
-        const auto end = Clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (Clock::now() > end) {
-                return false;
-            }
-            if (!worker->runTurn()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        }
-        return true;
-    }
     // Runs turns for a while.
     void turnFor(std::chrono::milliseconds span) {
         const auto end = Clock::now() + span;
@@ -134,12 +87,10 @@ struct RoadFirstGeneration : ::testing::Test {
     }
     // The link state as the host reads it.
     uint8_t linkState(SdkFlashUnit* u) const {
-        return static_cast<uint8_t>(kvIotSdk_get(static_cast<uint64_t>(Task::fromPointer(u)),
-                                                 UnitAttribute::LinkState));
+        return static_cast<uint8_t>(
+            kvIotSdk_get(static_cast<uint64_t>(Task::fromPointer(u)), UnitAttribute::LinkState));
     }
-    size_t unitsFound() {
-        return worker->unitsByAddress.size();
-    }
+    size_t unitsFound() { return worker->unitsByAddress.size(); }
 
     // A radio frame to a unit by its address, as its USB report.
     Bytes byAddress(uint8_t lastAddressByte, const Bytes& command) const {
@@ -186,8 +137,8 @@ TEST_F(RoadFirstGeneration, AFreeIdIsReadyATakenOneMovesByAddressAndRestart) {
         }
         return now == LinkState::Ready;
     }));
-    EXPECT_EQ(states, (Bytes{LinkState::AddressPending, LinkState::RestartPending,
-                              LinkState::Ready}));
+    EXPECT_EQ(states,
+              (Bytes{LinkState::AddressPending, LinkState::RestartPending, LinkState::Ready}));
     const sim::SimUnitState studioUnit = studio.unitState(0x0C0006);
     EXPECT_EQ(studioUnit.letterRadioId, 1);
     EXPECT_EQ(studioUnit.radioId, 1);
@@ -209,9 +160,9 @@ TEST_F(RoadFirstGeneration, AFreeIdIsReadyATakenOneMovesByAddressAndRestart) {
                Bytes(read, read + 3) == power;
     }));
     for (uint8_t idByte : {uint8_t{0x85}, uint8_t{0x81}}) {
-        EXPECT_FALSE(sent(testSupport::hidReport({kRadioTransmit, encryption, idByte, 0x47, 0x01,
-                                                  0x00}))
-                         .empty())
+        EXPECT_FALSE(
+            sent(testSupport::hidReport({kRadioTransmit, encryption, idByte, 0x47, 0x01, 0x00}))
+                .empty())
             << int(idByte);
     }
 }
@@ -266,8 +217,7 @@ TEST_F(RoadFirstGeneration, NoFreeRadioIdLeavesTheUnitUnlinked) {
     SdkFlashUnit* last = unit(64);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(linkState(last), LinkState::NoFreeRadioId);
-    EXPECT_EQ(kvIotSdk_get(static_cast<uint64_t>(Task::fromPointer(last)),
-                           UnitAttribute::RadioId),
+    EXPECT_EQ(kvIotSdk_get(static_cast<uint64_t>(Task::fromPointer(last)), UnitAttribute::RadioId),
               0);
     EXPECT_EQ(context->unitsById.count(7), 1u);
     EXPECT_NE(context->unitsById.at(7), last);
@@ -284,8 +234,8 @@ TEST_F(RoadFirstGeneration, NoFreeRadioIdLeavesTheUnitUnlinked) {
     }
     EXPECT_EQ(announced, 1u);
     turnFor(std::chrono::milliseconds(300));
-    EXPECT_TRUE(sent(testSupport::hidReport({kRadioTransmit, encryption, 0x80, 0x47, 0x01, 0x00}))
-                    .empty());
+    EXPECT_TRUE(
+        sent(testSupport::hidReport({kRadioTransmit, encryption, 0x80, 0x47, 0x01, 0x00})).empty());
     EXPECT_TRUE(sent(addressFrame(64, 0)).empty());
 }
 

@@ -4,120 +4,54 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
-#include "sdk/api/SdkFactory.h"
 #include "sdk/base/HostEvent.h"
 #include "sdk/base/ModuleOption.h"
-#include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
-#include "sdk/base/SdkUIThread.h"
 #include "sdk/base/TaskInit.h"
 #include "sdk/base/TaskScan.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/SdkRxTxTaskHandler.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sim/studio/SimStudio.h"
 #include "support/HidReport.h"
+#include "support/RecordingChannel.h"
+#include "support/StudioSdkFixture.h"
 
 namespace iotSdk {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using sim::SimStudio;
 
-struct Message {
-    int32_t type, subtype;
-    int64_t a, b, c, d;
-};
-
-class KeepingUi final : public SdkUIThread {
-public:
-    explicit KeepingUi(SdkContext* context) : SdkUIThread(context) {}
-    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d) override {
-        messages.push_back({type, subtype, a, b, c, d});
-    }
-    std::vector<Message> messages;
-};
-
-SdkUIThread* makeKeepingUi(SdkContext* context) { return new KeepingUi(context); }
+using Message = testSupport::HostMessage;
 
 // The 65-byte output report of a bridge command and its payload.
 Bytes report(const Bytes& head) { return testSupport::hidReport(head); }
 
-struct RoadStudio : ::testing::Test {
-    SimStudio& studio = SimStudio::instance();
-    SdkContext* context = nullptr;
-    SdkTarvexModule* module = nullptr;
-    SdkRxTxThread* worker = nullptr;
-    KeepingUi* ui = nullptr;
+struct RoadStudio : testSupport::StudioSdkFixture {
+    testSupport::RecordingChannel* ui = nullptr;
     uint8_t codeOf[31] = {};
 
     void SetUp() override {
         studio.reset();
-        context = SdkFactory::begin();
-        module = SdkFactory::finish(context, &makeKeepingUi);
-        worker = context->rxTxThread;
-        ui = static_cast<KeepingUi*>(context->uiThread);
+        beginSdk(&testSupport::makeRecordingChannel);
+        ui = static_cast<testSupport::RecordingChannel*>(context->uiThread);
         // What a host loads: the code table and the products.
         const sim::SimCodeTable codes = studio.codes();
         for (int32_t i = 0; i < sim::SimCodeTable::kOptionCount; ++i) {
             codeOf[i] = codes.option(i);
-            module->setFlag(static_cast<uint64_t>(i), codes.option(i));
         }
-        for (const auto& [id, product] : codes.products) {
-            const auto descriptor = product.descriptor();
-            module->addProduct(id, ProductKind::Descriptor, 40, descriptor.data(), 0);
-            module->addProduct(id, ProductKind::DefaultName,
-                               static_cast<uint32_t>(product.name.size()),
-                               reinterpret_cast<const uint8_t*>(product.name.data()), 0);
-            for (const auto& [version, items] : product.itemsByVersion) {
-                Bytes list;
-                for (uint8_t item : items) {
-                    list.push_back(codes.option(item));
-                }
-                module->addProduct(id, ProductKind::Commands, static_cast<uint32_t>(list.size()),
-                                   list.data(), static_cast<uint32_t>(version));
-            }
-        }
+        testSupport::loadCodeTable(module, codes, true);
         module->init();
     }
-    void TearDown() override {
-        worker->reset();
-        SdkFactory::release(context);
-        studio.reset();
-    }
 
-    void run(Task* task) {
-        std::lock_guard<iotSdk::TurnLock> turn(worker->turnLock());
-        task->accept(context->rxTxTaskHandler);
-    }
-    // Runs the worker's turns until done() holds or a generous bound has passed.
-    template <typename Done>
-    bool turnUntil(Done done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            if (!worker->runTurn()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        }
-        return true;
-    }
     std::vector<Message> messagesOf(int32_t type, int32_t subtype) const {
-        std::vector<Message> out;
-        std::copy_if(ui->messages.begin(), ui->messages.end(), std::back_inserter(out),
-                     [=](const Message& m) { return m.type == type && m.subtype == subtype; });
-        return out;
+        return ui->of(type, subtype);
     }
     std::vector<Message> unitsFound() const {
         return messagesOf(HostEvent::UnitFoundType, HostEvent::UnitFoundSubtype);
@@ -159,7 +93,8 @@ TEST_F(RoadStudio, FromTheBridgeToTheUnitsAndAWrite) {
     EXPECT_EQ(ui->messages[1].subtype, HostEvent::ScanningSubtype);
 
     const uint8_t toAll = 0xF7;
-    const Bytes scanA = report({0x03, codeOf[28], toAll, codeOf[19], 0x00});    // The simulated units answer at once: a shorter wait for scan answers keeps the test quick.
+    const Bytes scanA = report({0x03, codeOf[28], toAll, codeOf[19], 0x00});
+    // The simulated units answer at once: a shorter wait for scan answers keeps the test quick.
     context->timing.scanWaitMs[0] = context->timing.scanWaitMs[1] = 400;
     ASSERT_TRUE(turnUntil([&] { return unitsFound().size() == 4 && sentOn(56, scanA); }));
     // The bridge's answers to the set-up and the status poll were parsed on the way.
@@ -171,7 +106,8 @@ TEST_F(RoadStudio, FromTheBridgeToTheUnitsAndAWrite) {
     // Both status broadcasts and both first scan broadcasts, each on its list's channel
     // (channel index 0: A 48, B 56).
     for (uint8_t channel : {48, 56}) {
-        EXPECT_TRUE(sentOn(channel, report({0x03, codeOf[28], toAll, codeOf[12], 0x40}))) << int(channel);
+        EXPECT_TRUE(sentOn(channel, report({0x03, codeOf[28], toAll, codeOf[12], 0x40})))
+            << int(channel);
         EXPECT_TRUE(sentOn(channel, scanA)) << int(channel);
     }
     // Every unit found is in the messages with its handle in a and d.
@@ -210,8 +146,8 @@ TEST_F(RoadStudio, FromTheBridgeToTheUnitsAndAWrite) {
     const uint8_t power[3] = {60, 0, 0};
     ASSERT_EQ(kvIotSdk_send(handle, UnitItem::FlashPower, 3, power), 0);
     ASSERT_TRUE(turnUntil([&] { return studio.unitValue(0x102031, 3).at(0) == 60; }));
-    EXPECT_TRUE(sentOn(48, report({0x03, codeOf[28], 0xFA, 0x10, 0x20, 0x31, codeOf[3],
-                                   codeOf[25], static_cast<uint8_t>(60 | codeOf[23])})));
+    EXPECT_TRUE(sentOn(48, report({0x03, codeOf[28], 0xFA, 0x10, 0x20, 0x31, codeOf[3], codeOf[25],
+                                   static_cast<uint8_t>(60 | codeOf[23])})));
 }
 
 TEST_F(RoadStudio, ACrowdedStudioIsFoundWhole) {

@@ -7,33 +7,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "blebridge/core/BleManager.h"
 #include "korvane/kvIotSdk.h"
 #include "platform/WinLibrary.h"
 #include "platform/WinVersion.h"
-#include "sdk/api/SdkFactory.h"
 #include "sdk/base/HostEvent.h"
 #include "sdk/base/ModuleOption.h"
 #include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
-#include "sdk/base/SdkUIThread.h"
 #include "sdk/base/TaskInit.h"
 #include "sdk/base/TaskScan.h"
 #include "sdk/base/UnitItem.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/SdkRxTxTaskHandler.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/SdkBleLibrary.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 #include "sim/studio/SimStudio.h"
+#include "support/RecordingChannel.h"
+#include "support/StudioSdkFixture.h"
 
 namespace iotSdk {
 namespace {
@@ -48,66 +45,21 @@ constexpr uint32_t kBridgeModel = 200;
 constexpr const char* kBridgeModelPrefix = "KV-BLE";
 constexpr uint32_t kKeyLight = 0x102031;
 
-struct Message {
-    int32_t type, subtype;
-    int64_t a, b, c, d;
-};
+using Message = testSupport::HostMessage;
 
-// Keeps every message; posted by the worker (this thread) and read by the test.
-class KeepingUi final : public SdkUIThread {
-public:
-    explicit KeepingUi(SdkContext* context) : SdkUIThread(context) {}
-    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        messages.push_back({type, subtype, a, b, c, d});
-    }
-    std::vector<Message> of(int32_t type, int32_t subtype) {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::vector<Message> out;
-        std::copy_if(messages.begin(), messages.end(), std::back_inserter(out),
-                     [=](const Message& m) { return m.type == type && m.subtype == subtype; });
-        return out;
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<Message> messages;
-};
-
-SdkUIThread* makeKeepingUi(SdkContext* context) { return new KeepingUi(context); }
-
-struct Win10StudioUnderSanitizer : ::testing::Test {
-    SimStudio& studio = SimStudio::instance();
-    SdkContext* context = nullptr;
-    SdkTarvexModule* module = nullptr;
-    SdkRxTxThread* worker = nullptr;
-    KeepingUi* ui = nullptr;
+struct Win10StudioUnderSanitizer : testSupport::StudioSdkFixture {
+    // Every message, posted by the worker (this thread) and read by the test.
+    testSupport::RecordingChannel* ui = nullptr;
     uint64_t sdk = 0;
 
     void SetUp() override {
+        turnSeconds = 60;
         ASSERT_TRUE(studio.loadScenario(SimStudio::defaultScenarioText()));
-        context = SdkFactory::begin();
-        module = SdkFactory::finish(context, &makeKeepingUi);
-        worker = context->rxTxThread;
-        ui = static_cast<KeepingUi*>(context->uiThread);
+        beginSdk(&testSupport::makeRecordingChannel);
+        ui = static_cast<testSupport::RecordingChannel*>(context->uiThread);
         sdk = static_cast<uint64_t>(Task::fromPointer(module));
         // What a host loads: the code table, the products and the bridge model's name.
-        const sim::SimCodeTable codes = studio.codes();
-        for (int32_t i = 0; i < sim::SimCodeTable::kOptionCount; ++i) {
-            module->setFlag(static_cast<uint64_t>(i), codes.option(i));
-        }
-        for (const auto& [id, product] : codes.products) {
-            const auto descriptor = product.descriptor();
-            module->addProduct(id, ProductKind::Descriptor, 40, descriptor.data(), 0);
-            for (const auto& [version, items] : product.itemsByVersion) {
-                Bytes list;
-                for (uint8_t item : items) {
-                    list.push_back(codes.option(item));
-                }
-                module->addProduct(id, ProductKind::Commands, static_cast<uint32_t>(list.size()),
-                                   list.data(), static_cast<uint32_t>(version));
-            }
-        }
+        testSupport::loadCodeTable(module, studio.codes());
         module->addProduct(kBridgeModel, ProductKind::BleName,
                            static_cast<uint32_t>(std::strlen(kBridgeModelPrefix)),
                            reinterpret_cast<const uint8_t*>(kBridgeModelPrefix), 0);
@@ -124,7 +76,7 @@ struct Win10StudioUnderSanitizer : ::testing::Test {
 
     void TearDown() override {
         // The bridge closed and discovery off: the library instance outlives this SDK.
-        {
+        if (context != nullptr) {
             std::lock_guard<TurnLock> turn(worker->turnLock());
             if (module->currentBridge != nullptr && module->currentBridge->linkType() != 0) {
                 module->interfaces[1]->close();
@@ -133,30 +85,8 @@ struct Win10StudioUnderSanitizer : ::testing::Test {
                 static_cast<iotBtWindows::BleManager*>(context->bleLibrary->bleApi)->stopScan();
             }
         }
-        worker->reset();
-        SdkFactory::release(context);
+        StudioSdkFixture::TearDown();
         win::setLibraryDirectory("");
-        studio.reset();
-    }
-
-    void run(Task* task) {
-        std::lock_guard<TurnLock> turn(worker->turnLock());
-        task->accept(context->rxTxTaskHandler);
-    }
-
-    // Runs the worker's turns until done() holds or a generous bound has passed.
-    template <typename Done>
-    bool turnUntil(Done done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            if (!worker->runTurn()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        }
-        return true;
     }
 
     std::vector<Message> bleBridgesAvailable() {
