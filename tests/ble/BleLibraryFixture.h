@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -15,13 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "BridgeExports.h"
 #include "FakeBleWorld.h"
 #include "blebridge/core/BleContext.h"
 #include "blebridge/core/BleManager.h"
 #include "blebridge/core/BridgeDevice.h"
 #include "blebridge/core/Platform.h"
 #include "korvane/kvIotBle.h"
-#include "sdk/SdkVersion.h"
 
 namespace bleTest {
 
@@ -83,45 +81,9 @@ struct HostRecord {
 };
 
 // The library's exports, bound by name.
-struct BleLibrary {
-    KvIotBleFactoryApiFn factoryApi = nullptr;
-    KvIotBleFreeApiFn freeApi = nullptr;
-    KvIotBleAddProductFn addProduct = nullptr;
-    KvIotBleExecuteTaskFn executeCoreTask = nullptr;
-    KvIotBleExecuteTaskFn executeRxTxTask = nullptr;
-    KvIotBleExecuteTaskFn executeUiTask = nullptr;
-    KvIotBleWriteFn write = nullptr;
-    KvIotBleWriteFn writeAndListen = nullptr;
-    KvIotBleBridgeGetFn bridgeGet = nullptr;
-
+struct BleLibrary : bleTestSupport::BridgeExports {
     static const BleLibrary& instance() {
-        static BleLibrary library = load();
-        return library;
-    }
-
-private:
-    template <typename Fn>
-    static void bind(void* handle, const char* name, Fn* fn) {
-        *fn = reinterpret_cast<Fn>(dlsym(handle, name));
-    }
-    static BleLibrary load() {
-        BleLibrary library;
-        const std::string path =
-            std::string(KV_TEST_BLE_DIR) + "/KorvaneSoftwareBleWin10-" + iotSdk::kSdkVersion + ".dll";
-        void* handle = dlopen(path.c_str(), RTLD_NOW);
-        if (handle == nullptr) {
-            ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
-            return library;
-        }
-        bind(handle, "kvIotBle_factoryApi", &library.factoryApi);
-        bind(handle, "kvIotBle_freeApi", &library.freeApi);
-        bind(handle, "kvIotBle_bleAddProdut", &library.addProduct);
-        bind(handle, "kvIotBle_executeCoreTask", &library.executeCoreTask);
-        bind(handle, "kvIotBle_executeRxTxTask", &library.executeRxTxTask);
-        bind(handle, "kvIotBle_executeUiTask", &library.executeUiTask);
-        bind(handle, "kvIotBle_write", &library.write);
-        bind(handle, "kvIotBle_writeAndListen", &library.writeAndListen);
-        bind(handle, "kv_BleBridgeDevice_get", &library.bridgeGet);
+        static const BleLibrary library{load(win10Library(KV_TEST_BLE_DIR))};
         return library;
     }
 };

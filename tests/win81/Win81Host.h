@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -20,6 +18,7 @@
 #include "blebridge/core/BleManager.h"
 #include "blebridge/core/BridgeDevice.h"
 #include "korvane/kvIotBle.h"
+#include "tests/ble/BridgeExports.h"
 
 namespace win81Test {
 
@@ -34,35 +33,9 @@ struct HostCall {
     std::thread::id thread;
 };
 
-struct Exports {
-    KvIotBleFactoryApiFn factoryApi = nullptr;
-    KvIotBleAddProductFn addProduct = nullptr;
-    KvIotBleExecuteTaskFn executeRxTxTask = nullptr;
-    KvIotBleWriteFn write = nullptr;
-    KvIotBleBridgeGetFn bridgeGet = nullptr;
-
+struct Exports : bleTestSupport::BridgeExports {
     static const Exports& instance() {
-        static Exports exports = load();
-        return exports;
-    }
-
-private:
-    template <typename Fn>
-    static void bind(void* handle, const char* name, Fn* fn) {
-        *fn = reinterpret_cast<Fn>(dlsym(handle, name));
-    }
-    static Exports load() {
-        Exports exports;
-        void* handle = dlopen(KV_WIN81_LIBRARY, RTLD_NOW);
-        if (handle == nullptr) {
-            ADD_FAILURE() << "cannot load " << KV_WIN81_LIBRARY << ": " << dlerror();
-            return exports;
-        }
-        bind(handle, "kvIotBle_factoryApi", &exports.factoryApi);
-        bind(handle, "kvIotBle_bleAddProdut", &exports.addProduct);
-        bind(handle, "kvIotBle_executeRxTxTask", &exports.executeRxTxTask);
-        bind(handle, "kvIotBle_write", &exports.write);
-        bind(handle, "kv_BleBridgeDevice_get", &exports.bridgeGet);
+        static const Exports exports{load(KV_WIN81_LIBRARY)};
         return exports;
     }
 };
