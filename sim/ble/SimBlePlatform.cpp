@@ -253,6 +253,39 @@ void NotificationHub::drain() {
     }
 }
 
+// The answers of one object's GATT lookups: an uncached lookup (or the first) asks the device and
+// fills a new result; a cached one gives the last successful result at once.
+template <typename Result>
+class CachedLookup {
+public:
+    template <typename Fill>
+    AsyncOperationPtr<Result> run(uint64_t address, BluetoothCacheMode cacheMode, Fill fill) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (cacheMode == BluetoothCacheMode::Cached && cached) {
+                return completeLater(0, cachedResult);
+            }
+        }
+        const SimGattAnswer answer = studio().bleGattLookup(address);
+        Result result;
+        if (answer.outcome == SimGattOutcome::Success) {
+            result.status = GattCommunicationStatus::Success;
+            fill(result);
+            std::lock_guard<std::mutex> lock(mutex);
+            cached = true;
+            cachedResult = result;
+        } else {
+            result.status = GattCommunicationStatus::Unreachable;
+        }
+        return completeLater(answer.delayMs, result);
+    }
+
+private:
+    std::mutex mutex;
+    bool cached = false;
+    Result cachedResult;
+};
+
 // One service of a bridge's GATT table. An uncached lookup asks the device and makes new
 // characteristic objects; a cached one gives those of the last lookup at once.
 class SimService : public GattDeviceService {
@@ -263,24 +296,9 @@ public:
 
     AsyncOperationPtr<GattCharacteristicsResult> getCharacteristicsAsync(
         BluetoothCacheMode cacheMode) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (cacheMode == BluetoothCacheMode::Cached && cached) {
-                return completeLater(0, cachedResult);
-            }
-        }
-        const SimGattAnswer answer = studio().bleGattLookup(address);
-        GattCharacteristicsResult result;
-        if (answer.outcome == SimGattOutcome::Success) {
-            result.status = GattCommunicationStatus::Success;
+        return lookups.run(address, cacheMode, [this](GattCharacteristicsResult& result) {
             result.characteristics = table();
-            std::lock_guard<std::mutex> lock(mutex);
-            cached = true;
-            cachedResult = result;
-        } else {
-            result.status = GattCommunicationStatus::Unreachable;
-        }
-        return completeLater(answer.delayMs, result);
+        });
     }
 
     std::vector<GattCharacteristicPtr> getCharacteristics(const Guid& uuid) override {
@@ -306,9 +324,7 @@ private:
 
     const uint64_t address;
     const Guid uuid_;
-    std::mutex mutex;
-    bool cached = false;
-    GattCharacteristicsResult cachedResult;
+    CachedLookup<GattCharacteristicsResult> lookups;
 };
 
 DeviceInformationPtr informationOf(const SimBlePeer& peer) {
@@ -325,34 +341,17 @@ public:
 
     AsyncOperationPtr<GattDeviceServicesResult> getGattServicesAsync(
         BluetoothCacheMode cacheMode) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (cacheMode == BluetoothCacheMode::Cached && cached) {
-                return completeLater(0, cachedResult);
-            }
-        }
-        const SimGattAnswer answer = studio().bleGattLookup(address);
-        GattDeviceServicesResult result;
-        if (answer.outcome == SimGattOutcome::Success) {
-            result.status = GattCommunicationStatus::Success;
+        return lookups.run(address, cacheMode, [this](GattDeviceServicesResult& result) {
             result.services.push_back(std::make_shared<SimService>(address, kGenericAccess));
             result.services.push_back(
                 std::make_shared<SimService>(address, BridgeService::service));
-            std::lock_guard<std::mutex> lock(mutex);
-            cached = true;
-            cachedResult = result;
-        } else {
-            result.status = GattCommunicationStatus::Unreachable;
-        }
-        return completeLater(answer.delayMs, result);
+        });
     }
 
 private:
     const uint64_t address;
     const DeviceInformationPtr information;
-    std::mutex mutex;
-    bool cached = false;
-    GattDeviceServicesResult cachedResult;
+    CachedLookup<GattDeviceServicesResult> lookups;
 };
 
 // A loop on a layer thread while its owner runs: each start begins a new generation, and a
