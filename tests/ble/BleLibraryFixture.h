@@ -15,6 +15,7 @@
 
 #include "BridgeExports.h"
 #include "FakeBleWorld.h"
+#include "HostCallLog.h"
 #include "blebridge/core/BleContext.h"
 #include "blebridge/core/BleManager.h"
 #include "blebridge/core/BridgeDevice.h"
@@ -23,41 +24,16 @@
 
 namespace bleTest {
 
-using Bytes = std::vector<uint8_t>;
-
-// One task or decode the library sent to its host.
-struct HostCall {
-    enum Kind { Enqueue, Execute, Decode } kind = Enqueue;
-    int32_t type = 0;
-    int32_t subtype = 0;
-    int64_t a = 0;
-    int64_t b = 0;
-    int64_t c = 0;
-    int64_t d = 0;
-    Bytes bytes;
-    std::thread::id thread;
-};
+using bleTestSupport::Bytes;
+using bleTestSupport::HostCall;
 
 // What the host side received, shared with the library's threads.
-struct HostRecord {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<HostCall> calls;
+struct HostRecord : bleTestSupport::HostCallLog {
     // The instance these callbacks serve, and the next host record an executed Insert 3 is
     // answered with (SetHostId, nested, as the core SDK does).
     void* api = nullptr;
     int64_t nextHostId = 0x5000;
 
-    void add(HostCall call) {
-        std::lock_guard<std::mutex> lock(mutex);
-        call.thread = std::this_thread::get_id();
-        calls.push_back(std::move(call));
-        changed.notify_all();
-    }
-    std::vector<HostCall> snapshot() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return calls;
-    }
     // Waits (bounded) until a call of the kind and type/subtype has arrived; the first such.
     bool waitFor(HostCall::Kind kind, int32_t type, int32_t subtype, HostCall* found = nullptr) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -73,10 +49,6 @@ struct HostRecord {
             return false;
         };
         return changed.wait_for(lock, std::chrono::seconds(10), match);
-    }
-    void clear() {
-        std::lock_guard<std::mutex> lock(mutex);
-        calls.clear();
     }
 };
 
