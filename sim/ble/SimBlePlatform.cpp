@@ -20,8 +20,11 @@
 
 #include "blebridge/core/BridgeService.h"
 #include "platform/ble/BlePlatform.h"
+#include "platform/ble/support/AdvertisementWatcherEvents.h"
 #include "platform/ble/support/AsyncOperationSource.h"
-#include "platform/ble/support/EventSource.h"
+#include "platform/ble/support/CharacteristicEvents.h"
+#include "platform/ble/support/DeviceWatcherEvents.h"
+#include "platform/ble/support/FixedDeviceInformation.h"
 #include "platform/ble/support/PlatformThreads.h"
 #include "sim/studio/SimStudio.h"
 
@@ -33,8 +36,6 @@ using iotSdk::sim::SimBlePeer;
 using iotSdk::sim::SimGattAnswer;
 using iotSdk::sim::SimGattOutcome;
 using iotSdk::sim::SimStudio;
-using support::AsyncOperationSource;
-using support::EventSource;
 using support::makeOperation;
 
 // How often a bridge in reach advertises, and how often a device watcher looks again.
@@ -188,10 +189,10 @@ private:
 
 enum class Role { Write, Notify, Other };
 
-class SimCharacteristic : public GattCharacteristic {
+class SimCharacteristic : public support::CharacteristicEvents {
 public:
     SimCharacteristic(uint64_t address, Guid uuid, Role role)
-        : address(address), uuid_(uuid), role(role) {}
+        : CharacteristicEvents(uuid), address(address), role(role) {}
 
     static std::shared_ptr<SimCharacteristic> make(uint64_t address, Guid uuid, Role role) {
         auto characteristic = std::make_shared<SimCharacteristic>(address, uuid, role);
@@ -200,8 +201,6 @@ public:
         }
         return characteristic;
     }
-
-    Guid uuid() const override { return uuid_; }
 
     AsyncOperationPtr<GattCommunicationStatus> writeValueAsync(const Buffer& value,
                                                                GattWriteOption option) override {
@@ -223,18 +222,11 @@ public:
         return finishGatt(studio().bleWriteDescriptor(address, static_cast<uint16_t>(value)));
     }
 
-    EventToken addValueChanged(ValueChangedHandler handler) override {
-        return valueChanged.add(std::move(handler));
-    }
-    void removeValueChanged(EventToken token) override { valueChanged.remove(token); }
-
     void raise(const Buffer& value) { valueChanged.raise(*this, GattValueChangedEventArgs{value}); }
 
 private:
     const uint64_t address;
-    const Guid uuid_;
     const Role role;
-    EventSource<ValueChangedHandler> valueChanged;
 };
 
 void NotificationHub::drain() {
@@ -261,6 +253,39 @@ void NotificationHub::drain() {
     }
 }
 
+// The answers of one object's GATT lookups: an uncached lookup (or the first) asks the device and
+// fills a new result; a cached one gives the last successful result at once.
+template <typename Result>
+class CachedLookup {
+public:
+    template <typename Fill>
+    AsyncOperationPtr<Result> run(uint64_t address, BluetoothCacheMode cacheMode, Fill fill) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (cacheMode == BluetoothCacheMode::Cached && cached) {
+                return completeLater(0, cachedResult);
+            }
+        }
+        const SimGattAnswer answer = studio().bleGattLookup(address);
+        Result result;
+        if (answer.outcome == SimGattOutcome::Success) {
+            result.status = GattCommunicationStatus::Success;
+            fill(result);
+            std::lock_guard<std::mutex> lock(mutex);
+            cached = true;
+            cachedResult = result;
+        } else {
+            result.status = GattCommunicationStatus::Unreachable;
+        }
+        return completeLater(answer.delayMs, result);
+    }
+
+private:
+    std::mutex mutex;
+    bool cached = false;
+    Result cachedResult;
+};
+
 // One service of a bridge's GATT table. An uncached lookup asks the device and makes new
 // characteristic objects; a cached one gives those of the last lookup at once.
 class SimService : public GattDeviceService {
@@ -271,34 +296,13 @@ public:
 
     AsyncOperationPtr<GattCharacteristicsResult> getCharacteristicsAsync(
         BluetoothCacheMode cacheMode) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (cacheMode == BluetoothCacheMode::Cached && cached) {
-                return completeLater(0, cachedResult);
-            }
-        }
-        const SimGattAnswer answer = studio().bleGattLookup(address);
-        GattCharacteristicsResult result;
-        if (answer.outcome == SimGattOutcome::Success) {
-            result.status = GattCommunicationStatus::Success;
+        return lookups.run(address, cacheMode, [this](GattCharacteristicsResult& result) {
             result.characteristics = table();
-            std::lock_guard<std::mutex> lock(mutex);
-            cached = true;
-            cachedResult = result;
-        } else {
-            result.status = GattCommunicationStatus::Unreachable;
-        }
-        return completeLater(answer.delayMs, result);
+        });
     }
 
     std::vector<GattCharacteristicPtr> getCharacteristics(const Guid& uuid) override {
-        std::vector<GattCharacteristicPtr> found;
-        for (const GattCharacteristicPtr& characteristic : table()) {
-            if (characteristic->uuid() == uuid) {
-                found.push_back(characteristic);
-            }
-        }
-        return found;
+        return support::characteristicsWithUuid(table(), uuid);
     }
 
 private:
@@ -320,61 +324,34 @@ private:
 
     const uint64_t address;
     const Guid uuid_;
-    std::mutex mutex;
-    bool cached = false;
-    GattCharacteristicsResult cachedResult;
+    CachedLookup<GattCharacteristicsResult> lookups;
 };
 
-class SimInformation : public DeviceInformation {
-public:
-    explicit SimInformation(const SimBlePeer& peer)
-        : name_(wide(peer.name)), id_(wide(peer.deviceId)) {}
-    std::wstring name() const override { return name_; }
-    std::wstring id() const override { return id_; }
-
-private:
-    const std::wstring name_;
-    const std::wstring id_;
-};
+DeviceInformationPtr informationOf(const SimBlePeer& peer) {
+    return std::make_shared<support::FixedDeviceInformation>(wide(peer.name), wide(peer.deviceId));
+}
 
 class SimDevice : public BluetoothLEDevice {
 public:
     explicit SimDevice(const SimBlePeer& peer)
-        : address(peer.address), information(std::make_shared<SimInformation>(peer)) {}
+        : address(peer.address), information(informationOf(peer)) {}
 
     uint64_t bluetoothAddress() const override { return address; }
     DeviceInformationPtr deviceInformation() const override { return information; }
 
     AsyncOperationPtr<GattDeviceServicesResult> getGattServicesAsync(
         BluetoothCacheMode cacheMode) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (cacheMode == BluetoothCacheMode::Cached && cached) {
-                return completeLater(0, cachedResult);
-            }
-        }
-        const SimGattAnswer answer = studio().bleGattLookup(address);
-        GattDeviceServicesResult result;
-        if (answer.outcome == SimGattOutcome::Success) {
-            result.status = GattCommunicationStatus::Success;
+        return lookups.run(address, cacheMode, [this](GattDeviceServicesResult& result) {
             result.services.push_back(std::make_shared<SimService>(address, kGenericAccess));
             result.services.push_back(
                 std::make_shared<SimService>(address, BridgeService::service));
-            std::lock_guard<std::mutex> lock(mutex);
-            cached = true;
-            cachedResult = result;
-        } else {
-            result.status = GattCommunicationStatus::Unreachable;
-        }
-        return completeLater(answer.delayMs, result);
+        });
     }
 
 private:
     const uint64_t address;
     const DeviceInformationPtr information;
-    std::mutex mutex;
-    bool cached = false;
-    GattDeviceServicesResult cachedResult;
+    CachedLookup<GattDeviceServicesResult> lookups;
 };
 
 // A loop on a layer thread while its owner runs: each start begins a new generation, and a
@@ -441,31 +418,20 @@ void runLoop(const std::shared_ptr<Owner>& owner, uint64_t generation,
     });
 }
 
-class SimAdvertisementWatcher : public BluetoothLEAdvertisementWatcher,
-                                public std::enable_shared_from_this<SimAdvertisementWatcher> {
+class SimAdvertisementWatcher : public support::AdvertisementWatcherEvents {
 public:
     void start() override {
         uint64_t generation = 0;
         if (loop.start(&generation)) {
-            runLoop(shared_from_this(), generation, kAdvertisingInterval);
+            runLoop(std::static_pointer_cast<SimAdvertisementWatcher>(shared_from_this()),
+                    generation, kAdvertisingInterval);
         }
     }
     void stop() override {
         if (loop.stop()) {
-            auto self = shared_from_this();
-            layerThreads().post([self] {
-                self->stopped.raise(*self, BluetoothLEAdvertisementWatcherStoppedEventArgs{});
-            });
+            raiseStopped(layerThreads());
         }
     }
-    EventToken addReceived(AdvertisementReceivedHandler handler) override {
-        return received.add(std::move(handler));
-    }
-    void removeReceived(EventToken token) override { received.remove(token); }
-    EventToken addStopped(AdvertisementWatcherStoppedHandler handler) override {
-        return stopped.add(std::move(handler));
-    }
-    void removeStopped(EventToken token) override { stopped.remove(token); }
 
     // One advertisement of every bridge in reach.
     void pass(uint64_t generation) {
@@ -487,17 +453,12 @@ public:
     }
 
     RunningLoop loop;
-
-private:
-    EventSource<AdvertisementReceivedHandler> received;
-    EventSource<AdvertisementWatcherStoppedHandler> stopped;
 };
 
 // Reports the bridges in reach that offer the service of its selector: Added for each one found
 // (again after a restart), Removed when one goes out of reach, EnumerationCompleted once the
 // first pass is done.
-class SimDeviceWatcher : public DeviceWatcher,
-                         public std::enable_shared_from_this<SimDeviceWatcher> {
+class SimDeviceWatcher : public support::DeviceWatcherEvents {
 public:
     explicit SimDeviceWatcher(bool bridgeSelector) : bridgeSelector(bridgeSelector) {}
 
@@ -509,37 +470,15 @@ public:
                 reported.clear();
                 enumerated = false;
             }
-            runLoop(shared_from_this(), generation, kWatchInterval);
+            runLoop(std::static_pointer_cast<SimDeviceWatcher>(shared_from_this()), generation,
+                    kWatchInterval);
         }
     }
     void stop() override {
         if (loop.stop()) {
-            auto self = shared_from_this();
-            layerThreads().post([self] { self->stopped.raise(*self); });
+            raiseStopped(layerThreads());
         }
     }
-    EventToken addAdded(DeviceAddedHandler handler) override {
-        return added.add(std::move(handler));
-    }
-    void removeAdded(EventToken token) override { added.remove(token); }
-    EventToken addRemoved(DeviceUpdatedHandler handler) override {
-        return removed.add(std::move(handler));
-    }
-    void removeRemoved(EventToken token) override { removed.remove(token); }
-    EventToken addUpdated(DeviceUpdatedHandler handler) override {
-        return updated.add(std::move(handler));
-    }
-    void removeUpdated(EventToken token) override { updated.remove(token); }
-    EventToken addEnumerationCompleted(DeviceWatcherEventHandler handler) override {
-        return enumerationCompleted.add(std::move(handler));
-    }
-    void removeEnumerationCompleted(EventToken token) override {
-        enumerationCompleted.remove(token);
-    }
-    EventToken addStopped(DeviceWatcherEventHandler handler) override {
-        return stopped.add(std::move(handler));
-    }
-    void removeStopped(EventToken token) override { stopped.remove(token); }
 
     void pass(uint64_t generation) {
         std::vector<SimBlePeer> visible;
@@ -571,7 +510,7 @@ public:
         }
         for (const SimBlePeer& peer : appeared) {
             if (loop.runs(generation)) {
-                added.raise(*this, std::make_shared<SimInformation>(peer));
+                added.raise(*this, informationOf(peer));
             }
         }
         for (const std::string& id : gone) {
@@ -591,11 +530,6 @@ private:
     std::mutex mutex;
     std::set<std::string> reported;
     bool enumerated = false;
-    EventSource<DeviceAddedHandler> added;
-    EventSource<DeviceUpdatedHandler> removed;
-    EventSource<DeviceUpdatedHandler> updated;
-    EventSource<DeviceWatcherEventHandler> enumerationCompleted;
-    EventSource<DeviceWatcherEventHandler> stopped;
 };
 
 } // namespace

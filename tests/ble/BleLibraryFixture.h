@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -15,51 +13,27 @@
 #include <thread>
 #include <vector>
 
+#include "BridgeExports.h"
 #include "FakeBleWorld.h"
+#include "HostCallLog.h"
 #include "blebridge/core/BleContext.h"
 #include "blebridge/core/BleManager.h"
 #include "blebridge/core/BridgeDevice.h"
 #include "blebridge/core/Platform.h"
 #include "korvane/kvIotBle.h"
-#include "sdk/SdkVersion.h"
 
 namespace bleTest {
 
-using Bytes = std::vector<uint8_t>;
-
-// One task or decode the library sent to its host.
-struct HostCall {
-    enum Kind { Enqueue, Execute, Decode } kind = Enqueue;
-    int32_t type = 0;
-    int32_t subtype = 0;
-    int64_t a = 0;
-    int64_t b = 0;
-    int64_t c = 0;
-    int64_t d = 0;
-    Bytes bytes;
-    std::thread::id thread;
-};
+using bleTestSupport::Bytes;
+using bleTestSupport::HostCall;
 
 // What the host side received, shared with the library's threads.
-struct HostRecord {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<HostCall> calls;
+struct HostRecord : bleTestSupport::HostCallLog {
     // The instance these callbacks serve, and the next host record an executed Insert 3 is
     // answered with (SetHostId, nested, as the core SDK does).
     void* api = nullptr;
     int64_t nextHostId = 0x5000;
 
-    void add(HostCall call) {
-        std::lock_guard<std::mutex> lock(mutex);
-        call.thread = std::this_thread::get_id();
-        calls.push_back(std::move(call));
-        changed.notify_all();
-    }
-    std::vector<HostCall> snapshot() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return calls;
-    }
     // Waits (bounded) until a call of the kind and type/subtype has arrived; the first such.
     bool waitFor(HostCall::Kind kind, int32_t type, int32_t subtype, HostCall* found = nullptr) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -76,52 +50,12 @@ struct HostRecord {
         };
         return changed.wait_for(lock, std::chrono::seconds(10), match);
     }
-    void clear() {
-        std::lock_guard<std::mutex> lock(mutex);
-        calls.clear();
-    }
 };
 
 // The library's exports, bound by name.
-struct BleLibrary {
-    KvIotBleFactoryApiFn factoryApi = nullptr;
-    KvIotBleFreeApiFn freeApi = nullptr;
-    KvIotBleAddProductFn addProduct = nullptr;
-    KvIotBleExecuteTaskFn executeCoreTask = nullptr;
-    KvIotBleExecuteTaskFn executeRxTxTask = nullptr;
-    KvIotBleExecuteTaskFn executeUiTask = nullptr;
-    KvIotBleWriteFn write = nullptr;
-    KvIotBleWriteFn writeAndListen = nullptr;
-    KvIotBleBridgeGetFn bridgeGet = nullptr;
-
+struct BleLibrary : bleTestSupport::BridgeExports {
     static const BleLibrary& instance() {
-        static BleLibrary library = load();
-        return library;
-    }
-
-private:
-    template <typename Fn>
-    static void bind(void* handle, const char* name, Fn* fn) {
-        *fn = reinterpret_cast<Fn>(dlsym(handle, name));
-    }
-    static BleLibrary load() {
-        BleLibrary library;
-        const std::string path =
-            std::string(KV_TEST_BLE_DIR) + "/KorvaneSoftwareBleWin10-" + iotSdk::kSdkVersion + ".dll";
-        void* handle = dlopen(path.c_str(), RTLD_NOW);
-        if (handle == nullptr) {
-            ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
-            return library;
-        }
-        bind(handle, "kvIotBle_factoryApi", &library.factoryApi);
-        bind(handle, "kvIotBle_freeApi", &library.freeApi);
-        bind(handle, "kvIotBle_bleAddProdut", &library.addProduct);
-        bind(handle, "kvIotBle_executeCoreTask", &library.executeCoreTask);
-        bind(handle, "kvIotBle_executeRxTxTask", &library.executeRxTxTask);
-        bind(handle, "kvIotBle_executeUiTask", &library.executeUiTask);
-        bind(handle, "kvIotBle_write", &library.write);
-        bind(handle, "kvIotBle_writeAndListen", &library.writeAndListen);
-        bind(handle, "kv_BleBridgeDevice_get", &library.bridgeGet);
+        static const BleLibrary library{load(win10Library(KV_TEST_BLE_DIR))};
         return library;
     }
 };

@@ -4,46 +4,30 @@
 #include "FakeBleWorld.h"
 
 #include <atomic>
-#include <condition_variable>
 
 #include "blebridge/core/BridgeService.h"
+#include "platform/ble/support/AdvertisementWatcherEvents.h"
 #include "platform/ble/support/AsyncOperationSource.h"
-#include "platform/ble/support/EventSource.h"
+#include "platform/ble/support/CharacteristicEvents.h"
+#include "platform/ble/support/FixedDeviceInformation.h"
 
 namespace fakeBleWorld {
 
-using ble::support::EventSource;
 using ble::support::makeOperation;
+using ble::support::runAndWait;
 using iotBtWindows::BridgeService;
 
 namespace {
 
-// Runs the job on a layer thread and returns when it has run.
-void runOnLayer(ble::support::PlatformThreads& threads, std::function<void()> job) {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    threads.post([&] {
-        job();
-        std::lock_guard<std::mutex> lock(mutex);
-        finished = true;
-        done.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(mutex);
-    done.wait(lock, [&] { return finished; });
-}
-
-class FakeCharacteristic : public ble::GattCharacteristic {
+class FakeCharacteristic : public ble::support::CharacteristicEvents {
 public:
-    FakeCharacteristic(uint64_t address, ble::Guid uuid,
-                       ble::GattCommunicationStatus notifyStatus =
-                           ble::GattCommunicationStatus::Success)
-        : address(address), notifyStatus(notifyStatus), uuid_(uuid) {}
+    FakeCharacteristic(
+        uint64_t address, ble::Guid uuid,
+        ble::GattCommunicationStatus notifyStatus = ble::GattCommunicationStatus::Success)
+        : CharacteristicEvents(uuid), address(address), notifyStatus(notifyStatus) {}
 
-    ble::Guid uuid() const override { return uuid_; }
-
-    ble::AsyncOperationPtr<ble::GattCommunicationStatus>
-    writeValueAsync(const ble::Buffer& value, ble::GattWriteOption option) override {
+    ble::AsyncOperationPtr<ble::GattCommunicationStatus> writeValueAsync(
+        const ble::Buffer& value, ble::GattWriteOption option) override {
         World& world = World::instance();
         GattWrite write;
         write.address = address;
@@ -87,17 +71,8 @@ public:
         return operation;
     }
 
-    ble::EventToken addValueChanged(ble::ValueChangedHandler handler) override {
-        return valueChanged.add(std::move(handler));
-    }
-    void removeValueChanged(ble::EventToken token) override { valueChanged.remove(token); }
-
     const uint64_t address;
     const ble::GattCommunicationStatus notifyStatus;
-    EventSource<ble::ValueChangedHandler> valueChanged;
-
-private:
-    const ble::Guid uuid_;
 };
 
 class FakeService : public ble::GattDeviceService {
@@ -108,8 +83,8 @@ public:
 
     ble::Guid uuid() const override { return BridgeService::service; }
 
-    ble::AsyncOperationPtr<ble::GattCharacteristicsResult>
-    getCharacteristicsAsync(ble::BluetoothCacheMode mode) override {
+    ble::AsyncOperationPtr<ble::GattCharacteristicsResult> getCharacteristicsAsync(
+        ble::BluetoothCacheMode mode) override {
         auto operation = makeOperation<ble::GattCharacteristicsResult>(World::instance().threads());
         ble::GattCharacteristicsResult result;
         result.status = status;
@@ -120,13 +95,7 @@ public:
     }
 
     std::vector<ble::GattCharacteristicPtr> getCharacteristics(const ble::Guid& uuid) override {
-        std::vector<ble::GattCharacteristicPtr> found;
-        for (const auto& characteristic : characteristics) {
-            if (characteristic->uuid() == uuid) {
-                found.push_back(characteristic);
-            }
-        }
-        return found;
+        return ble::support::characteristicsWithUuid(characteristics, uuid);
     }
 
     const uint64_t address;
@@ -134,31 +103,22 @@ public:
     const ble::GattCommunicationStatus status;
 };
 
-class FakeInformation : public ble::DeviceInformation {
-public:
-    FakeInformation(std::wstring name, std::wstring id)
-        : name_(std::move(name)), id_(std::move(id)) {}
-    std::wstring name() const override { return name_; }
-    std::wstring id() const override { return id_; }
-
-private:
-    const std::wstring name_;
-    const std::wstring id_;
-};
-
 class FakeDevice : public ble::BluetoothLEDevice {
 public:
     FakeDevice(uint64_t address, ble::DeviceInformationPtr information,
                std::vector<ble::GattDeviceServicePtr> services, ble::GattCommunicationStatus status,
                bool raise)
-        : address(address), information(std::move(information)), services(std::move(services)),
-          status(status), raise(raise) {}
+        : address(address),
+          information(std::move(information)),
+          services(std::move(services)),
+          status(status),
+          raise(raise) {}
 
     uint64_t bluetoothAddress() const override { return address; }
     ble::DeviceInformationPtr deviceInformation() const override { return information; }
 
-    ble::AsyncOperationPtr<ble::GattDeviceServicesResult>
-    getGattServicesAsync(ble::BluetoothCacheMode mode) override {
+    ble::AsyncOperationPtr<ble::GattDeviceServicesResult> getGattServicesAsync(
+        ble::BluetoothCacheMode mode) override {
         auto operation = makeOperation<ble::GattDeviceServicesResult>(World::instance().threads());
         ble::GattDeviceServicesResult result;
         result.status = status;
@@ -183,7 +143,7 @@ private:
     const bool raise;
 };
 
-class FakeAdvertisementWatcher : public ble::BluetoothLEAdvertisementWatcher {
+class FakeAdvertisementWatcher : public ble::support::AdvertisementWatcherEvents {
 public:
     void start() override {
         running = true;
@@ -193,18 +153,8 @@ public:
         running = false;
         World::instance().recordWatcher(false);
     }
-    ble::EventToken addReceived(ble::AdvertisementReceivedHandler handler) override {
-        return received.add(std::move(handler));
-    }
-    void removeReceived(ble::EventToken token) override { received.remove(token); }
-    ble::EventToken addStopped(ble::AdvertisementWatcherStoppedHandler handler) override {
-        return stopped.add(std::move(handler));
-    }
-    void removeStopped(ble::EventToken token) override { stopped.remove(token); }
 
     std::atomic<bool> running{false};
-    EventSource<ble::AdvertisementReceivedHandler> received;
-    EventSource<ble::AdvertisementWatcherStoppedHandler> stopped;
 };
 
 class SilentDeviceWatcher : public ble::DeviceWatcher {
@@ -265,8 +215,8 @@ void World::addDevice(const DeviceSetup& setup) {
     auto entry = std::make_shared<Device>();
     std::vector<std::shared_ptr<FakeCharacteristic>> characteristics;
     if (setup.hasWriteCharacteristic) {
-        characteristics.push_back(
-            std::make_shared<FakeCharacteristic>(setup.address, BridgeService::writeCharacteristic));
+        characteristics.push_back(std::make_shared<FakeCharacteristic>(
+            setup.address, BridgeService::writeCharacteristic));
     }
     if (setup.hasNotifyCharacteristic) {
         entry->notifyCharacteristic = std::make_shared<FakeCharacteristic>(
@@ -278,7 +228,7 @@ void World::addDevice(const DeviceSetup& setup) {
         services.push_back(std::make_shared<FakeService>(setup.address, characteristics,
                                                          setup.characteristicsStatus));
     }
-    auto information = std::make_shared<FakeInformation>(
+    auto information = std::make_shared<ble::support::FixedDeviceInformation>(
         setup.name, L"BluetoothLE#BluetoothLE00:00:00:00:00:00-" + std::to_wstring(setup.address));
     entry->device = std::make_shared<FakeDevice>(setup.address, information, services,
                                                  setup.servicesStatus, setup.servicesRaise);
@@ -317,7 +267,7 @@ void World::advertise(uint64_t address, const std::vector<std::string>& names) {
             }
         }
     }
-    runOnLayer(*threads_, [&] {
+    runAndWait(*threads_, [&] {
         for (const auto& watcher : running) {
             watcher->received.raise(*watcher, args);
         }
@@ -329,7 +279,7 @@ void World::notify(uint64_t address, const ble::Buffer& value) {
     if (entry == nullptr || entry->notifyCharacteristic == nullptr) {
         return;
     }
-    runOnLayer(*threads_, [&] {
+    runAndWait(*threads_, [&] {
         entry->notifyCharacteristic->valueChanged.raise(*entry->notifyCharacteristic,
                                                         ble::GattValueChangedEventArgs{value});
     });
@@ -492,8 +442,8 @@ std::shared_ptr<BluetoothLEAdvertisementWatcher> BluetoothLEAdvertisementWatcher
     return watcher;
 }
 
-AsyncOperationPtr<BluetoothLEDevicePtr>
-BluetoothLEDevice::fromBluetoothAddressAsync(uint64_t address) {
+AsyncOperationPtr<BluetoothLEDevicePtr> BluetoothLEDevice::fromBluetoothAddressAsync(
+    uint64_t address) {
     World& world = World::instance();
     world.recordLookup();
     auto operation = support::makeOperation<BluetoothLEDevicePtr>(world.threads());

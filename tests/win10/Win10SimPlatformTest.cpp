@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -21,8 +19,8 @@
 #include "blebridge/core/BleManager.h"
 #include "blebridge/core/BridgeDevice.h"
 #include "korvane/kvIotBle.h"
-#include "sdk/SdkVersion.h"
 #include "sim/studio/SimStudio.h"
+#include "tests/ble/BridgeExports.h"
 
 namespace win10SimTest {
 namespace {
@@ -84,31 +82,9 @@ struct Host {
     }
 };
 
-struct Library {
-    KvIotBleFactoryApiFn factoryApi = nullptr;
-    KvIotBleAddProductFn addProduct = nullptr;
-    KvIotBleExecuteTaskFn executeRxTxTask = nullptr;
-    KvIotBleWriteFn write = nullptr;
-
+struct Library : bleTestSupport::BridgeExports {
     static const Library& instance() {
-        static const Library library = [] {
-            Library bound;
-            const std::string path = std::string(KV_WIN10_LIBRARY_DIR) +
-                                     "/KorvaneSoftwareBleWin10-" + iotSdk::kSdkVersion + ".dll";
-            void* handle = dlopen(path.c_str(), RTLD_NOW);
-            if (handle == nullptr) {
-                ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
-                return bound;
-            }
-            bound.factoryApi =
-                reinterpret_cast<KvIotBleFactoryApiFn>(dlsym(handle, "kvIotBle_factoryApi"));
-            bound.addProduct =
-                reinterpret_cast<KvIotBleAddProductFn>(dlsym(handle, "kvIotBle_bleAddProdut"));
-            bound.executeRxTxTask =
-                reinterpret_cast<KvIotBleExecuteTaskFn>(dlsym(handle, "kvIotBle_executeRxTxTask"));
-            bound.write = reinterpret_cast<KvIotBleWriteFn>(dlsym(handle, "kvIotBle_write"));
-            return bound;
-        }();
+        static const Library library{load(win10Library(KV_WIN10_LIBRARY_DIR))};
         return library;
     }
 };

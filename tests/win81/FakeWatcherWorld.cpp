@@ -4,43 +4,28 @@
 #include "FakeWatcherWorld.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <functional>
 
 #include "blebridge/core/BridgeService.h"
 #include "platform/ble/support/AsyncOperationSource.h"
-#include "platform/ble/support/EventSource.h"
+#include "platform/ble/support/CharacteristicEvents.h"
+#include "platform/ble/support/DeviceWatcherEvents.h"
+#include "platform/ble/support/FixedDeviceInformation.h"
 
 namespace fakeWatcherWorld {
 
-using ble::support::EventSource;
 using ble::support::makeOperation;
 using iotBtWindows::BridgeService;
 
 namespace {
 
-// Runs the job on a layer thread and returns when it has run.
-void runOnLayer(ble::support::PlatformThreads& threads, const std::function<void()>& job) {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    threads.post([&] {
-        job();
-        std::lock_guard<std::mutex> lock(mutex);
-        finished = true;
-        done.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(mutex);
-    done.wait(lock, [&] { return finished; });
-}
-
-class FakeCharacteristic : public ble::GattCharacteristic {
+class FakeCharacteristic : public ble::support::CharacteristicEvents {
 public:
     FakeCharacteristic(std::wstring id, ble::Guid uuid, DescriptorOutcome notifyOutcome,
                        bool writesFail = false)
-        : id(std::move(id)), uuid_(uuid), notifyOutcome(notifyOutcome), writesFail(writesFail) {}
-
-    ble::Guid uuid() const override { return uuid_; }
+        : CharacteristicEvents(uuid),
+          id(std::move(id)),
+          notifyOutcome(notifyOutcome),
+          writesFail(writesFail) {}
 
     ble::AsyncOperationPtr<ble::GattCommunicationStatus> writeValueAsync(
         const ble::Buffer& value, ble::GattWriteOption) override {
@@ -82,16 +67,9 @@ public:
         return operation;
     }
 
-    ble::EventToken addValueChanged(ble::ValueChangedHandler handler) override {
-        return valueChanged.add(std::move(handler));
-    }
-    void removeValueChanged(ble::EventToken token) override { valueChanged.remove(token); }
-
     const std::wstring id;
-    EventSource<ble::ValueChangedHandler> valueChanged;
 
 private:
-    const ble::Guid uuid_;
     const DescriptorOutcome notifyOutcome;
     const bool writesFail;
 };
@@ -109,13 +87,7 @@ public:
     }
 
     std::vector<ble::GattCharacteristicPtr> getCharacteristics(const ble::Guid& uuid) override {
-        std::vector<ble::GattCharacteristicPtr> found;
-        for (const auto& characteristic : characteristics) {
-            if (characteristic->uuid() == uuid) {
-                found.push_back(characteristic);
-            }
-        }
-        return found;
+        return ble::support::characteristicsWithUuid(characteristics, uuid);
     }
 
 private:
@@ -123,66 +95,27 @@ private:
     const std::vector<std::shared_ptr<FakeCharacteristic>> characteristics;
 };
 
-class FakeInformation : public ble::DeviceInformation {
-public:
-    FakeInformation(std::wstring name, std::wstring id)
-        : name_(std::move(name)), id_(std::move(id)) {}
-    std::wstring name() const override { return name_; }
-    std::wstring id() const override { return id_; }
-
-private:
-    const std::wstring name_;
-    const std::wstring id_;
-};
-
 } // namespace
 
 struct World::Device {
     DeviceSetup setup;
-    std::shared_ptr<FakeInformation> information;
+    std::shared_ptr<ble::support::FixedDeviceInformation> information;
     std::shared_ptr<FakeService> service;
     std::shared_ptr<FakeCharacteristic> notifyCharacteristic;
 };
 
-struct World::Watcher : ble::DeviceWatcher {
-    void start() override { started = true; }
-    void stop() override { stopped = true; }
-    ble::EventToken addAdded(ble::DeviceAddedHandler handler) override {
-        return added.add(std::move(handler));
-    }
-    void removeAdded(ble::EventToken token) override { added.remove(token); }
-    ble::EventToken addRemoved(ble::DeviceUpdatedHandler handler) override {
-        return removed.add(std::move(handler));
-    }
-    void removeRemoved(ble::EventToken token) override { removed.remove(token); }
-    ble::EventToken addUpdated(ble::DeviceUpdatedHandler handler) override {
-        return updated.add(std::move(handler));
-    }
-    void removeUpdated(ble::EventToken token) override { updated.remove(token); }
-    ble::EventToken addEnumerationCompleted(ble::DeviceWatcherEventHandler handler) override {
-        return enumerationCompleted.add(std::move(handler));
-    }
-    void removeEnumerationCompleted(ble::EventToken token) override {
-        enumerationCompleted.remove(token);
-    }
-    ble::EventToken addStopped(ble::DeviceWatcherEventHandler handler) override {
-        return stoppedEvent.add(std::move(handler));
-    }
-    void removeStopped(ble::EventToken token) override { stoppedEvent.remove(token); }
+struct World::Watcher : ble::support::DeviceWatcherEvents {
+    void start() override { startCalled = true; }
+    void stop() override { stopCalled = true; }
 
     int registrations() const {
         return !added.empty() + !removed.empty() + !updated.empty() +
-               !enumerationCompleted.empty() + !stoppedEvent.empty();
+               !enumerationCompleted.empty() + !stopped.empty();
     }
 
     std::wstring selector;
-    std::atomic<bool> started{false};
-    std::atomic<bool> stopped{false};
-    EventSource<ble::DeviceAddedHandler> added;
-    EventSource<ble::DeviceUpdatedHandler> removed;
-    EventSource<ble::DeviceUpdatedHandler> updated;
-    EventSource<ble::DeviceWatcherEventHandler> enumerationCompleted;
-    EventSource<ble::DeviceWatcherEventHandler> stoppedEvent;
+    std::atomic<bool> startCalled{false};
+    std::atomic<bool> stopCalled{false};
 };
 
 World& World::instance() {
@@ -206,7 +139,8 @@ void World::reset() {
 void World::addDevice(const DeviceSetup& setup) {
     auto entry = std::make_shared<Device>();
     entry->setup = setup;
-    entry->information = std::make_shared<FakeInformation>(setup.name, setup.id);
+    entry->information =
+        std::make_shared<ble::support::FixedDeviceInformation>(setup.name, setup.id);
     std::vector<std::shared_ptr<FakeCharacteristic>> characteristics;
     // A characteristic of another kind first, as a real service has more than the two.
     characteristics.push_back(std::make_shared<FakeCharacteristic>(
@@ -240,12 +174,12 @@ void World::deliver(const std::wstring& id) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         for (const auto& watcher : watchers_) {
-            if (watcher->started && !watcher->stopped) {
+            if (watcher->startCalled && !watcher->stopCalled) {
                 running.push_back(watcher);
             }
         }
     }
-    runOnLayer(*threads_, [&] {
+    ble::support::runAndWait(*threads_, [&] {
         for (const auto& watcher : running) {
             watcher->added.raise(*watcher, ble::DeviceInformationPtr(entry->information));
         }
@@ -256,7 +190,7 @@ std::vector<WatcherState> World::watchers() const {
     std::lock_guard<std::mutex> lock(mutex);
     std::vector<WatcherState> states;
     for (const auto& watcher : watchers_) {
-        states.push_back(WatcherState{watcher->selector, watcher->started, watcher->stopped,
+        states.push_back(WatcherState{watcher->selector, watcher->startCalled, watcher->stopCalled,
                                       watcher->registrations()});
     }
     return states;

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -20,71 +18,26 @@
 #include "blebridge/core/BleManager.h"
 #include "blebridge/core/BridgeDevice.h"
 #include "korvane/kvIotBle.h"
+#include "tests/ble/BridgeExports.h"
+#include "tests/ble/HostCallLog.h"
 
 namespace win81Test {
 
-using Bytes = std::vector<uint8_t>;
+using bleTestSupport::Bytes;
+using bleTestSupport::HostCall;
 
-struct HostCall {
-    enum Kind { Enqueue, Execute, Decode } kind = Enqueue;
-    int32_t type = 0;
-    int32_t subtype = 0;
-    int64_t a = 0;
-    int64_t c = 0;
-    std::thread::id thread;
-};
-
-struct Exports {
-    KvIotBleFactoryApiFn factoryApi = nullptr;
-    KvIotBleAddProductFn addProduct = nullptr;
-    KvIotBleExecuteTaskFn executeRxTxTask = nullptr;
-    KvIotBleWriteFn write = nullptr;
-    KvIotBleBridgeGetFn bridgeGet = nullptr;
-
+struct Exports : bleTestSupport::BridgeExports {
     static const Exports& instance() {
-        static Exports exports = load();
-        return exports;
-    }
-
-private:
-    template <typename Fn>
-    static void bind(void* handle, const char* name, Fn* fn) {
-        *fn = reinterpret_cast<Fn>(dlsym(handle, name));
-    }
-    static Exports load() {
-        Exports exports;
-        void* handle = dlopen(KV_WIN81_LIBRARY, RTLD_NOW);
-        if (handle == nullptr) {
-            ADD_FAILURE() << "cannot load " << KV_WIN81_LIBRARY << ": " << dlerror();
-            return exports;
-        }
-        bind(handle, "kvIotBle_factoryApi", &exports.factoryApi);
-        bind(handle, "kvIotBle_bleAddProdut", &exports.addProduct);
-        bind(handle, "kvIotBle_executeRxTxTask", &exports.executeRxTxTask);
-        bind(handle, "kvIotBle_write", &exports.write);
-        bind(handle, "kv_BleBridgeDevice_get", &exports.bridgeGet);
+        static const Exports exports{load(KV_WIN81_LIBRARY)};
         return exports;
     }
 };
 
 // The host side. Its record of a bridge is the bridge object itself, so a task's c names the
 // library's bridge as the core SDK's translation would.
-struct Host {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<HostCall> calls;
+struct Host : bleTestSupport::HostCallLog {
     void* api = nullptr;
 
-    void add(HostCall call) {
-        std::lock_guard<std::mutex> lock(mutex);
-        call.thread = std::this_thread::get_id();
-        calls.push_back(call);
-        changed.notify_all();
-    }
-    std::vector<HostCall> snapshot() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return calls;
-    }
     std::vector<HostCall> of(HostCall::Kind kind, int32_t type, int32_t subtype) {
         std::vector<HostCall> found;
         for (const HostCall& call : snapshot()) {
@@ -93,10 +46,6 @@ struct Host {
             }
         }
         return found;
-    }
-    void clear() {
-        std::lock_guard<std::mutex> lock(mutex);
-        calls.clear();
     }
     // Waits (bounded) until count calls of the kind and task have arrived.
     bool waitFor(HostCall::Kind kind, int32_t type, int32_t subtype, size_t count) {
@@ -112,14 +61,15 @@ struct Host {
 
     static int32_t enqueue(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c,
                            int64_t) {
-        static_cast<Host*>(host)->add(HostCall{HostCall::Enqueue, type, subtype, a, c, {}});
+        static_cast<Host*>(host)->add(
+            HostCall{HostCall::Enqueue, type, subtype, a, 0, c, 0, {}, {}});
         return 0;
     }
     // Insert 3 is answered with SetHostId, Scan 2 handed back at once, both nested.
     static int32_t execute(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c,
                            int64_t) {
         auto* self = static_cast<Host*>(host);
-        self->add(HostCall{HostCall::Execute, type, subtype, a, c, {}});
+        self->add(HostCall{HostCall::Execute, type, subtype, a, 0, c, 0, {}, {}});
         const Exports& lib = Exports::instance();
         if (type == 6 && subtype == 3) {
             lib.executeRxTxTask(self->api, 6, 4, reinterpret_cast<void*>(a), 0,
@@ -131,7 +81,7 @@ struct Host {
     }
     static int32_t decode(void* host, size_t length, const uint8_t*) {
         static_cast<Host*>(host)->add(
-            HostCall{HostCall::Decode, 0, 0, static_cast<int64_t>(length), 0, {}});
+            HostCall{HostCall::Decode, 0, 0, static_cast<int64_t>(length), 0, 0, 0, {}, {}});
         return 0;
     }
     static int32_t unexpected(void*, int32_t type, int32_t subtype, int64_t, int64_t, int64_t,

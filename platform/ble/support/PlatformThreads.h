@@ -68,4 +68,19 @@ private:
     bool stopping = false;
 };
 
+// Runs the job on one of the threads and returns when it has run.
+inline void runAndWait(PlatformThreads& threads, const std::function<void()>& job) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    threads.post([&] {
+        job();
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+        done.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [&] { return finished; });
+}
+
 } // namespace iotBtWindows::ble::support

@@ -10,7 +10,7 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
-import java.util.concurrent.TimeUnit;
+import java.util.Map;
 
 /**
  * A Java host on a simulated Windows 8.1 (and 8), against a studio with a USB and a BLE bridge
@@ -57,35 +57,10 @@ public final class BleWin81Tests {
     }
 
     static void inOwnJvm(String windowsVersion, String name) throws Exception {
-        List<String> command = new ArrayList<>(List.of(
-                Path.of(System.getProperty("java.home"), "bin", "java").toString(),
-                "-Xcheck:jni", "-cp", System.getProperty("java.class.path")));
-        for (String property : List.of("korvane.sdk.library", "korvane.test.simSupport",
-                "korvane.studio.codes")) {
-            command.add("-D" + property + "=" + System.getProperty(property));
-        }
-        command.add(BleWin81Tests.class.getName());
-        command.add(name);
-        Path log = Files.createTempFile("ble-win81-", ".log");
-        try {
-            ProcessBuilder builder = new ProcessBuilder(command).redirectErrorStream(true)
-                    .redirectOutput(log.toFile());
-            builder.environment().put("KV_SIM_WINDOWS_VERSION", windowsVersion);
-            builder.environment().put("KV_STUDIO_SCENARIO",
-                    System.getProperty("korvane.test.bleScenario"));
-            Process process = builder.start();
-            boolean exited = process.waitFor(4 * WAIT_SECONDS, TimeUnit.SECONDS);
-            if (!exited) {
-                process.destroyForcibly().waitFor();
-            }
-            String out = Files.readString(log, StandardCharsets.UTF_8);
-            check(exited, "the case's JVM did not exit; it said:\n" + out);
-            checkEquals(0, process.exitValue(), "exit status of the case's JVM; it said:\n" + out);
-            check(out.contains("CASE PASSED"), "the case's JVM said:\n" + out);
-            check(!out.contains("in native method"), "JNI check reported:\n" + out);
-        } finally {
-            Files.deleteIfExists(log);
-        }
+        TestRunner.runInOwnJvm(BleWin81Tests.class, "ble-win81-",
+                Map.of("KV_SIM_WINDOWS_VERSION", windowsVersion, "KV_STUDIO_SCENARIO",
+                        System.getProperty("korvane.test.bleScenario")),
+                List.of(name));
     }
 
     /** The BLE bridge libraries mapped into this process, by file name. */

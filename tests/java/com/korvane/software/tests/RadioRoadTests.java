@@ -7,7 +7,6 @@ import com.korvane.demo.StudioCodeTable;
 import com.korvane.software.KorvaneSdk.Message;
 import com.korvane.software.tests.JavaBindingTests.RecordingSdk;
 import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -108,31 +107,7 @@ public final class RadioRoadTests {
     }
 
     static void inOwnJvm(String... arguments) throws Exception {
-        List<String> command = new ArrayList<>(List.of(
-                Path.of(System.getProperty("java.home"), "bin", "java").toString(),
-                "-Xcheck:jni", "-cp", System.getProperty("java.class.path")));
-        for (String property : List.of("korvane.sdk.library", "korvane.test.simSupport",
-                "korvane.studio.codes")) {
-            command.add("-D" + property + "=" + System.getProperty(property));
-        }
-        command.add(RadioRoadTests.class.getName());
-        command.addAll(List.of(arguments));
-        Path log = Files.createTempFile("radio-road-", ".log");
-        try {
-            Process process = new ProcessBuilder(command).redirectErrorStream(true)
-                    .redirectOutput(log.toFile()).start();
-            boolean exited = process.waitFor(4 * WAIT_SECONDS, TimeUnit.SECONDS);
-            if (!exited) {
-                process.destroyForcibly().waitFor();
-            }
-            String out = Files.readString(log, StandardCharsets.UTF_8);
-            check(exited, "the case's JVM did not exit; it said:\n" + out);
-            checkEquals(0, process.exitValue(), "exit status of the case's JVM; it said:\n" + out);
-            check(out.contains("CASE PASSED"), "the case's JVM said:\n" + out);
-            check(!out.contains("in native method"), "JNI check reported:\n" + out);
-        } finally {
-            Files.deleteIfExists(log);
-        }
+        TestRunner.runInOwnJvm(RadioRoadTests.class, "radio-road-", Map.of(), List.of(arguments));
     }
 
     // ---- The host's side ----

@@ -1,7 +1,12 @@
 package com.korvane.software.tests;
 
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
+import java.util.concurrent.TimeUnit;
 
 /** A small test harness: runs named cases, prints each result and a closing count line. */
 final class TestRunner {
@@ -41,6 +46,43 @@ final class TestRunner {
         }
         System.out.println(passed + " passed, " + failed + " failed");
         return failed;
+    }
+
+    /**
+     * Runs one case in a JVM of its own: the main class with the arguments, under the JNI check,
+     * with this JVM's class path, the SDK's and the studio's properties, and the extra
+     * environment. The case passes when its JVM exits with 0, has said "CASE PASSED" and the
+     * JNI check reported nothing; its output goes to a temporary log named after logPrefix.
+     */
+    static void runInOwnJvm(Class<?> mainClass, String logPrefix, Map<String, String> environment,
+            List<String> arguments) throws Exception {
+        List<String> command = new ArrayList<>(List.of(
+                Path.of(System.getProperty("java.home"), "bin", "java").toString(),
+                "-Xcheck:jni", "-cp", System.getProperty("java.class.path")));
+        for (String property : List.of("korvane.sdk.library", "korvane.test.simSupport",
+                "korvane.studio.codes")) {
+            command.add("-D" + property + "=" + System.getProperty(property));
+        }
+        command.add(mainClass.getName());
+        command.addAll(arguments);
+        Path log = Files.createTempFile(logPrefix, ".log");
+        try {
+            ProcessBuilder builder = new ProcessBuilder(command).redirectErrorStream(true)
+                    .redirectOutput(log.toFile());
+            builder.environment().putAll(environment);
+            Process process = builder.start();
+            boolean exited = process.waitFor(4 * RadioRoadTests.WAIT_SECONDS, TimeUnit.SECONDS);
+            if (!exited) {
+                process.destroyForcibly().waitFor();
+            }
+            String out = Files.readString(log, StandardCharsets.UTF_8);
+            check(exited, "the case's JVM did not exit; it said:\n" + out);
+            checkEquals(0, process.exitValue(), "exit status of the case's JVM; it said:\n" + out);
+            check(out.contains("CASE PASSED"), "the case's JVM said:\n" + out);
+            check(!out.contains("in native method"), "JNI check reported:\n" + out);
+        } finally {
+            Files.deleteIfExists(log);
+        }
     }
 
     static void check(boolean condition, String what) {
