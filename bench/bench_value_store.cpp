@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const auto store = reporter.perIteration.find("storeAndRead");
     const auto baseline = reporter.perIteration.find("mutexCopy");
-    if (store != reporter.perIteration.end() && baseline != reporter.perIteration.end() && baseline->second > 0) {
+    if (store != reporter.perIteration.end() && baseline != reporter.perIteration.end() &&
+        baseline->second > 0) {
         std::printf("value store / mutex copy: %.2f\n", store->second / baseline->second);
     }
     return 0;

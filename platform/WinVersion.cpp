@@ -11,8 +11,7 @@ namespace iotSdk::win {
 namespace {
 
 uint64_t pack(DWORD major, DWORD minor, WORD servicePackMajor) {
-    return (uint64_t{major & 0xFFFFu} << 32) | (uint64_t{minor & 0xFFFFu} << 16) |
-           servicePackMajor;
+    return (uint64_t{major & 0xFFFFu} << 32) | (uint64_t{minor & 0xFFFFu} << 16) | servicePackMajor;
 }
 
 // 10.0, or the version that KV_SIM_WINDOWS_VERSION names as "major.minor" (a process that

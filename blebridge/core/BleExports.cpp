@@ -81,11 +81,13 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 extern "C" {
 
-KV_IOT_BLE_EXPORT void*
-kvIotBle_factoryApi(void* hostContext, KvIotBleDecodeCallback decode,
-                    KvIotBleTaskCallback enqueueCoreTask, KvIotBleTaskCallback enqueueRxTxTask,
-                    KvIotBleTaskCallback enqueueUiTask, KvIotBleTaskCallback executeCoreTask,
-                    KvIotBleTaskCallback executeRxTxTask, KvIotBleTaskCallback executeUiTask) {
+KV_IOT_BLE_EXPORT void* kvIotBle_factoryApi(void* hostContext, KvIotBleDecodeCallback decode,
+                                            KvIotBleTaskCallback enqueueCoreTask,
+                                            KvIotBleTaskCallback enqueueRxTxTask,
+                                            KvIotBleTaskCallback enqueueUiTask,
+                                            KvIotBleTaskCallback executeCoreTask,
+                                            KvIotBleTaskCallback executeRxTxTask,
+                                            KvIotBleTaskCallback executeUiTask) {
     try {
         auto* context = new BleContext();
         context->hostContext = hostContext;

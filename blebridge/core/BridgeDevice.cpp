@@ -51,7 +51,8 @@ uint8_t bridgeDirection(uint8_t direction) {
 } // namespace
 
 BridgeDevice::BridgeDevice(BleContext* context)
-    : context(context), properties{&matchedProduct, &name, &addressBytes},
+    : context(context),
+      properties{&matchedProduct, &name, &addressBytes},
       delegate(std::make_shared<BridgeDelegate>(context)) {
     LiveBridges::add(this);
 }

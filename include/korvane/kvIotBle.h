@@ -15,9 +15,9 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  define KV_IOT_BLE_EXPORT __declspec(dllexport)
+#define KV_IOT_BLE_EXPORT __declspec(dllexport)
 #else
-#  define KV_IOT_BLE_EXPORT __attribute__((visibility("default")))
+#define KV_IOT_BLE_EXPORT __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
@@ -25,8 +25,8 @@ extern "C" {
 #endif
 
 /* A task for the host: (host context, type, subtype, a, b, c, d); the library passes d = 0. */
-typedef int32_t (*KvIotBleTaskCallback)(void* hostContext, int32_t type, int32_t subtype,
-                                        int64_t a, int64_t b, int64_t c, int64_t d);
+typedef int32_t (*KvIotBleTaskCallback)(void* hostContext, int32_t type, int32_t subtype, int64_t a,
+                                        int64_t b, int64_t c, int64_t d);
 /* The bytes of one notification received from a bridge. */
 typedef int32_t (*KvIotBleDecodeCallback)(void* hostContext, size_t length, const uint8_t* bytes);
 

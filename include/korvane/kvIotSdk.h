@@ -33,9 +33,9 @@
 #include "korvane/kvIotSdkCodes.h"
 
 #if defined(_WIN32)
-#  define KV_IOT_SDK_EXPORT __declspec(dllexport)
+#define KV_IOT_SDK_EXPORT __declspec(dllexport)
 #else
-#  define KV_IOT_SDK_EXPORT __attribute__((visibility("default")))
+#define KV_IOT_SDK_EXPORT __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus

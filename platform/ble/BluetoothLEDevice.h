@@ -21,8 +21,8 @@ public:
     virtual uint64_t bluetoothAddress() const = 0;
     virtual DeviceInformationPtr deviceInformation() const = 0;
     // The device's GATT services, looked up on the device (Uncached) or from the cache.
-    virtual AsyncOperationPtr<GattDeviceServicesResult>
-    getGattServicesAsync(BluetoothCacheMode cacheMode) = 0;
+    virtual AsyncOperationPtr<GattDeviceServicesResult> getGattServicesAsync(
+        BluetoothCacheMode cacheMode) = 0;
 
     // Opens the device with the Bluetooth address; null when the platform knows none.
     static AsyncOperationPtr<BluetoothLEDevicePtr> fromBluetoothAddressAsync(uint64_t address);

@@ -26,11 +26,11 @@ public:
 
     virtual Guid uuid() const = 0;
     // The service's characteristics, looked up on the device (Uncached) or from the cache.
-    virtual AsyncOperationPtr<GattCharacteristicsResult>
-    getCharacteristicsAsync(BluetoothCacheMode cacheMode) = 0;
+    virtual AsyncOperationPtr<GattCharacteristicsResult> getCharacteristicsAsync(
+        BluetoothCacheMode cacheMode) = 0;
     // The service's characteristics with the given UUID, at once.
-    virtual std::vector<GattCharacteristicPtr>
-    getCharacteristics(const Guid& characteristicUuid) = 0;
+    virtual std::vector<GattCharacteristicPtr> getCharacteristics(
+        const Guid& characteristicUuid) = 0;
 
     // Opens the service of a device interface id (DeviceInformation::id of a device found by
     // a watcher on a service selector); null when there is none.

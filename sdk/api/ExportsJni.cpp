@@ -73,8 +73,7 @@ bool readJavaBytes(JNIEnv* env, jbyteArray array, jlong count, uint8_t* out) {
         return false;
     }
     if (count > 0) {
-        env->GetByteArrayRegion(array, 0, static_cast<jsize>(count),
-                                reinterpret_cast<jbyte*>(out));
+        env->GetByteArrayRegion(array, 0, static_cast<jsize>(count), reinterpret_cast<jbyte*>(out));
     }
     return !env->ExceptionCheck();
 }
@@ -190,8 +189,7 @@ jint executeOn(Visitor which, jlong handle, jint type, jint subtype, jlong a, jl
 
 extern "C" {
 
-JNIEXPORT jlong JNICALL Java_com_korvane_software_KorvaneSdk_factoryApi(JNIEnv* env,
-                                                                        jobject self) {
+JNIEXPORT jlong JNICALL Java_com_korvane_software_KorvaneSdk_factoryApi(JNIEnv* env, jobject self) {
     SdkContext* context = nullptr;
     try {
         context = SdkFactory::begin();
@@ -221,9 +219,10 @@ JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_freeApi(JNIEnv*, job
     return 0;
 }
 
-JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_addProduct(
-    JNIEnv* env, jobject, jlong handle, jint productId, jint kind, jint length, jbyteArray data,
-    jint key) {
+JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_addProduct(JNIEnv* env, jobject,
+                                                                       jlong handle, jint productId,
+                                                                       jint kind, jint length,
+                                                                       jbyteArray data, jint key) {
     guardedExport([&] {
         const SdkHandleLease lease = host::enter(static_cast<uint64_t>(handle));
         SdkContext* context = host::moduleContext(lease);
@@ -327,14 +326,15 @@ JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_read(JNIEnv* env, jo
     });
 }
 
-JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_trigger(JNIEnv*, jobject,
-                                                                    jlong handle, jint a,
-                                                                    jint b) {
+JNIEXPORT void JNICALL Java_com_korvane_software_KorvaneSdk_trigger(JNIEnv*, jobject, jlong handle,
+                                                                    jint a, jint b) {
     guardedExport([&] { host::queueTrigger(host::enter(static_cast<uint64_t>(handle)), a, b); });
 }
 
-JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_bridgeDeviceGet(
-    JNIEnv* env, jobject, jlong bridgeHandle, jint id, jint length, jbyteArray out) {
+JNIEXPORT jint JNICALL Java_com_korvane_software_KorvaneSdk_bridgeDeviceGet(JNIEnv* env, jobject,
+                                                                            jlong bridgeHandle,
+                                                                            jint id, jint length,
+                                                                            jbyteArray out) {
     return guardedExport<jint>(StatusUnsupported, [&]() -> jint {
         const SdkHandleLease lease = host::enter(static_cast<uint64_t>(bridgeHandle));
         SdkBridgeDevice* bridge = lease.bridge();

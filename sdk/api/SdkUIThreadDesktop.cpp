@@ -39,9 +39,8 @@ void SdkUIThreadDesktop::post(int32_t type, int32_t subtype, int64_t a, int64_t 
         env->ExceptionClear();
     }
     env->CallVoidMethod(platform->javaObject, platform->appEnqueueUiTaskMethod,
-                        static_cast<jint>(type), static_cast<jint>(subtype),
-                        static_cast<jlong>(a), static_cast<jlong>(b), static_cast<jlong>(c),
-                        static_cast<jlong>(d));
+                        static_cast<jint>(type), static_cast<jint>(subtype), static_cast<jlong>(a),
+                        static_cast<jlong>(b), static_cast<jlong>(c), static_cast<jlong>(d));
     // Whatever the host's method threw ends here; the next message goes out as usual.
     if (env->ExceptionCheck()) {
         env->ExceptionClear();

@@ -13,8 +13,7 @@ public:
     explicit SdkUIThreadDesktop(SdkContext* context) : SdkUIThread(context) {}
     ~SdkUIThreadDesktop() override = default;
 
-    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c,
-              int64_t d) override;
+    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d) override;
 
     // Messages whose a value is this item id (the radio status) are not delivered.
     static constexpr int64_t kDroppedItem = 12;

@@ -96,8 +96,7 @@ SdkTarvexModule* SdkHandleRegistry::module(uint64_t handle) const {
                : nullptr;
 }
 
-void* SdkHandleRegistry::lookup(int64_t handle, HandleKind kind,
-                                const SdkContext* context) const {
+void* SdkHandleRegistry::lookup(int64_t handle, HandleKind kind, const SdkContext* context) const {
     std::shared_lock lock(mutex);
     const Entry* entry = find(static_cast<uint64_t>(handle));
     if (entry == nullptr || entry->kind != kind ||

@@ -11,8 +11,8 @@ void SdkUIThread::postTask(Task* task) {
          task->c, task->d);
 }
 
-void postToHost(SdkContext* context, int32_t type, int32_t subtype, int64_t a, int64_t b,
-                int64_t c, int64_t d) {
+void postToHost(SdkContext* context, int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c,
+                int64_t d) {
     if (context == nullptr || context->uiThread == nullptr) {
         return;
     }

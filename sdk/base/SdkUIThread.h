@@ -23,8 +23,8 @@ public:
 
 // Posts through the context's channel; does nothing when the instance has none (C binding).
 // A thread that holds one of the SDK's locks posts later, when it lets go (SdkMessageHold).
-void postToHost(SdkContext* context, int32_t type, int32_t subtype, int64_t a, int64_t b,
-                int64_t c, int64_t d);
+void postToHost(SdkContext* context, int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c,
+                int64_t d);
 void postTaskToHost(SdkContext* context, Task* task);
 
 } // namespace iotSdk

@@ -32,7 +32,8 @@ public:
         const bool changed = !std::equal(written, written + N, readers);
         ChangeableBufferCallbackInterface* receiver = callback.load(std::memory_order_acquire);
         if (receiver != nullptr && changed) {
-            receiver->onBufferChanged(itemId.load(std::memory_order_relaxed), changeFlag != 0 ? 1u : 0u);
+            receiver->onBufferChanged(itemId.load(std::memory_order_relaxed),
+                                      changeFlag != 0 ? 1u : 0u);
         }
 
         // The next write entry: the first entry after this one that no reader holds. Readers

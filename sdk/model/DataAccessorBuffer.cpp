@@ -8,9 +8,7 @@ namespace iotSdk {
 
 namespace {
 
-size_t setIndex(ValueSet set) {
-    return static_cast<size_t>(set);
-}
+size_t setIndex(ValueSet set) { return static_cast<size_t>(set); }
 
 } // namespace
 
@@ -79,7 +77,8 @@ bool DataAccessorBuffer::isUnset(uint64_t item, ValueSet set) {
     return buffers[item][setIndex(set)]->isUnwritten();
 }
 
-int32_t DataAccessorBuffer::store(uint64_t item, ValueSet set, size_t length, const uint8_t* bytes) {
+int32_t DataAccessorBuffer::store(uint64_t item, ValueSet set, size_t length,
+                                  const uint8_t* bytes) {
     if (item >= kBufferedItemCount) {
         return StatusUnsupported;
     }
@@ -113,9 +112,7 @@ int32_t DataAccessorBuffer::getRequest(uint64_t item, size_t* size, const uint8_
     return read(item, ValueSet::Requested, size, data);
 }
 
-bool DataAccessorBuffer::isValueUnset(uint64_t item) {
-    return isUnset(item, ValueSet::Reported);
-}
+bool DataAccessorBuffer::isValueUnset(uint64_t item) { return isUnset(item, ValueSet::Reported); }
 
 bool DataAccessorBuffer::isRequestUnset(uint64_t item) {
     return isUnset(item, ValueSet::Requested);
@@ -129,17 +126,11 @@ int32_t DataAccessorBuffer::setRequest(uint64_t item, size_t length, const uint8
     return store(item, ValueSet::Requested, length, bytes);
 }
 
-void DataAccessorBuffer::releaseValue(uint64_t item) {
-    release(item, ValueSet::Reported);
-}
+void DataAccessorBuffer::releaseValue(uint64_t item) { release(item, ValueSet::Reported); }
 
-void DataAccessorBuffer::releaseRequest(uint64_t item) {
-    release(item, ValueSet::Requested);
-}
+void DataAccessorBuffer::releaseRequest(uint64_t item) { release(item, ValueSet::Requested); }
 
-uint8_t DataAccessorBuffer::getFlag(uint64_t) {
-    return 0;
-}
+uint8_t DataAccessorBuffer::getFlag(uint64_t) { return 0; }
 
 void DataAccessorBuffer::setFlag(uint64_t, uint8_t) {}
 

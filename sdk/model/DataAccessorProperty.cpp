@@ -67,7 +67,8 @@ int32_t DataAccessorProperty::read(uint64_t item, size_t set, size_t* size, cons
     return StatusOk;
 }
 
-int32_t DataAccessorProperty::store(uint64_t item, size_t set, size_t length, const uint8_t* bytes) {
+int32_t DataAccessorProperty::store(uint64_t item, size_t set, size_t length,
+                                    const uint8_t* bytes) {
     if (item >= kBufferedItemCount) {
         return StatusUnsupported;
     }
@@ -96,13 +97,9 @@ int32_t DataAccessorProperty::getRequest(uint64_t item, size_t* size, const uint
     return read(item, kRequested, size, data);
 }
 
-bool DataAccessorProperty::isValueUnset(uint64_t) {
-    return false;
-}
+bool DataAccessorProperty::isValueUnset(uint64_t) { return false; }
 
-bool DataAccessorProperty::isRequestUnset(uint64_t) {
-    return false;
-}
+bool DataAccessorProperty::isRequestUnset(uint64_t) { return false; }
 
 int32_t DataAccessorProperty::setValue(uint64_t item, size_t length, const uint8_t* bytes) {
     return store(item, kReported, length, bytes);
@@ -112,17 +109,11 @@ int32_t DataAccessorProperty::setRequest(uint64_t item, size_t length, const uin
     return store(item, kRequested, length, bytes);
 }
 
-void DataAccessorProperty::releaseValue(uint64_t item) {
-    release(item);
-}
+void DataAccessorProperty::releaseValue(uint64_t item) { release(item); }
 
-void DataAccessorProperty::releaseRequest(uint64_t item) {
-    release(item);
-}
+void DataAccessorProperty::releaseRequest(uint64_t item) { release(item); }
 
-uint8_t DataAccessorProperty::getFlag(uint64_t) {
-    return 0;
-}
+uint8_t DataAccessorProperty::getFlag(uint64_t) { return 0; }
 
 void DataAccessorProperty::setFlag(uint64_t, uint8_t) {}
 

@@ -84,7 +84,9 @@ public:
 protected:
     T* entryAt(std::size_t index) { return entries + index * N; }
 
-    std::size_t indexOf(const T* entry) const { return static_cast<std::size_t>(entry - entries) / N; }
+    std::size_t indexOf(const T* entry) const {
+        return static_cast<std::size_t>(entry - entries) / N;
+    }
 
     T* after(T* entry) {
         T* next = entry + N;

@@ -187,7 +187,7 @@ public:
 protected:
     // The second-generation pacing table.
     static constexpr std::array<uint32_t, 8> kPacingBaseSecondGeneration = {80,  80, 160, 80,
-                                                                             160, 80, 80,  80};
+                                                                            160, 80, 80,  80};
 
 private:
     void markSupportedItems();

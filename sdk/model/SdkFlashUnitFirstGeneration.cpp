@@ -2,14 +2,14 @@
 
 #include <array>
 
+#include "sdk/base/ModuleOption.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkStatus.h"
-#include "sdk/model/Slot.h"
-#include "sdk/base/ModuleOption.h"
-#include "sdk/model/SdkUnitRadio.h"
-#include "sdk/model/SlotLock.h"
 #include "sdk/base/TaskConfigUpdate.h"
 #include "sdk/base/TaskConfigWrite.h"
+#include "sdk/model/SdkUnitRadio.h"
+#include "sdk/model/Slot.h"
+#include "sdk/model/SlotLock.h"
 
 namespace iotSdk {
 
@@ -20,11 +20,10 @@ constexpr uint8_t kLastProductWithoutLampStatus = 19;
 // The lock slot of the address and restart commands.
 constexpr size_t kCommandLockSlot = 10;
 // The items whose reported values arrive in the summary's letter report.
-constexpr uint64_t kSummaryItems[] = {UnitItem::Audio,        UnitItem::ChargeMode,
-                                      UnitItem::FlashPower,   UnitItem::HeadStatus,
-                                      UnitItem::ModLampPower, UnitItem::ModLampStatus,
-                                      UnitItem::Photocell,    UnitItem::Standby,
-                                      UnitItem::FlashCount,   UnitItem::AutoOff};
+constexpr uint64_t kSummaryItems[] = {
+    UnitItem::Audio,        UnitItem::ChargeMode,    UnitItem::FlashPower, UnitItem::HeadStatus,
+    UnitItem::ModLampPower, UnitItem::ModLampStatus, UnitItem::Photocell,  UnitItem::Standby,
+    UnitItem::FlashCount,   UnitItem::AutoOff};
 
 // Byte 0 of a request, and whether there is one; nothing past its length is read.
 bool hasRequest(size_t len, const uint8_t* data) { return len > 0 && data != nullptr; }
@@ -38,10 +37,8 @@ uint8_t withBits(uint8_t byte, uint8_t mask, uint8_t bits) {
 
 SdkFlashUnitFirstGeneration::SdkFlashUnitFirstGeneration(SdkContext* context, uint8_t address0,
                                                          uint8_t address1, uint8_t address2,
-                                                         uint8_t productId,
-                                                         uint8_t firmwareMajor,
-                                                         uint8_t firmwareMinor,
-                                                         uint8_t radioKind)
+                                                         uint8_t productId, uint8_t firmwareMajor,
+                                                         uint8_t firmwareMinor, uint8_t radioKind)
     : SdkFlashUnit(context, address0, address1, address2, productId, firmwareMajor, firmwareMinor,
                    radioKind) {
     pacingBaseMs = kPacingBaseFirstGeneration;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sdk/model/SdkFlashUnit.h"
 #include "sdk/base/SdkClock.h"
+#include "sdk/model/SdkFlashUnit.h"
 
 namespace iotSdk {
 
@@ -17,7 +17,7 @@ class SdkFlashUnitFirstGeneration : public SdkFlashUnit {
 public:
     // Pacing base times: rows read, send, standby send, creation; read gap, write gap.
     static constexpr std::array<uint32_t, 8> kPacingBaseFirstGeneration = {600,  600, 1200, 600,
-                                                                            1200, 600, 600,  600};
+                                                                           1200, 600, 600,  600};
     static constexpr uint32_t kRetryIntervalMs = 2500;
 
     // Letters of the commands and the argument of the summary query.

@@ -204,9 +204,8 @@ int32_t SdkFlashUnit::sendFlashPowerFStop(size_t len, const uint8_t* data) {
     const uint8_t r0 = byteAt(len, data, 0);
     if (family == 5 && headStatus == 3) {
         // Both outlets on: the unit takes the two outlet powers.
-        const std::array<uint8_t, 3> payload = {
-            0, static_cast<uint8_t>(byteAt(len, data, 1) | p),
-            static_cast<uint8_t>(byteAt(len, data, 2) | p)};
+        const std::array<uint8_t, 3> payload = {0, static_cast<uint8_t>(byteAt(len, data, 1) | p),
+                                                static_cast<uint8_t>(byteAt(len, data, 2) | p)};
         return sendItemOf(context, this, UnitItem::FlashPower, payload.size(), payload.data());
     }
     uint8_t power = r0;
@@ -238,8 +237,7 @@ int32_t SdkFlashUnit::sendModLampStatus(size_t len, const uint8_t* data) {
     } else {
         return StatusSizeDiffersProperty;
     }
-    const std::array<uint8_t, 2> payload = {static_cast<uint8_t>(byteAt(len, data, 0) | p),
-                                            second};
+    const std::array<uint8_t, 2> payload = {static_cast<uint8_t>(byteAt(len, data, 0) | p), second};
     return sendItemOf(context, this, UnitItem::ModLampStatus, payload.size(), payload.data());
 }
 
@@ -341,9 +339,7 @@ uint8_t SdkFlashUnit::packStandbyAutoOffByte() {
                                 ((currentByte(UnitItem::AutoOff, 0) & 1) << 2));
 }
 
-uint8_t SdkFlashUnit::packFirstGenStandbyByte() {
-    return 0;
-}
+uint8_t SdkFlashUnit::packFirstGenStandbyByte() { return 0; }
 
 // ---- power arithmetic ----
 

@@ -2,9 +2,9 @@
 
 #include "sdk/base/ModuleOption.h"
 #include "sdk/base/SdkContext.h"
+#include "sdk/base/TimingTable.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/base/TimingTable.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 #include "sdk/transport/SdkWorkerLine.h"
 

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstddef>
 
+#include "sdk/base/ModuleOption.h"
+#include "sdk/base/TaskConfigUpdate.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/AnswerParse.h"
-#include "sdk/base/ModuleOption.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/base/TaskConfigUpdate.h"
 
 namespace iotSdk {
 
@@ -81,9 +81,9 @@ size_t headStatus(const AnswerParse& p, SdkFlashUnit* unit, size_t i) {
 
 size_t photocell(const AnswerParse& p, SdkFlashUnit* unit, size_t i) {
     const uint8_t m = static_cast<uint8_t>(p.masked(i) & 3);
-    AnswerParse::store(unit, UnitItem::Photocell,
-                       {static_cast<uint8_t>(m != 0 ? 1 : 0),
-                        static_cast<uint8_t>(m == 2 ? 1 : 0)});
+    AnswerParse::store(
+        unit, UnitItem::Photocell,
+        {static_cast<uint8_t>(m != 0 ? 1 : 0), static_cast<uint8_t>(m == 2 ? 1 : 0)});
     return i + 1;
 }
 
@@ -100,12 +100,12 @@ size_t modLampStatus(const AnswerParse& p, SdkFlashUnit* unit, size_t i) {
 
 size_t oldUnitStandby(const AnswerParse& p, SdkFlashUnit* unit, size_t i) {
     const uint8_t m = p.masked(i + 3);
-    AnswerParse::store(unit, UnitItem::Standby,
-                       {static_cast<uint8_t>((unit->currentByte(UnitItem::Standby, 0) & 0xFE) |
-                                             ((m & 2) >> 1))});
-    AnswerParse::store(unit, UnitItem::AutoOff,
-                       {static_cast<uint8_t>((unit->currentByte(UnitItem::AutoOff, 0) & 0xFE) |
-                                             ((m & 4) >> 2))});
+    AnswerParse::store(
+        unit, UnitItem::Standby,
+        {static_cast<uint8_t>((unit->currentByte(UnitItem::Standby, 0) & 0xFE) | ((m & 2) >> 1))});
+    AnswerParse::store(
+        unit, UnitItem::AutoOff,
+        {static_cast<uint8_t>((unit->currentByte(UnitItem::AutoOff, 0) & 0xFE) | ((m & 4) >> 2))});
     return i + 4;
 }
 

@@ -51,8 +51,7 @@ void storeName(const AnswerParse& p, SdkFlashUnit* unit, size_t i) {
     size_t pairs = 0;
     size_t k = i + 1;
     while (pairs < kMaxNamePairs && k + 1 < p.length) {
-        name[pairs++] =
-            static_cast<uint8_t>(((p.bytes[k] & 0x0F) << 4) | (p.bytes[k + 1] & 0x0F));
+        name[pairs++] = static_cast<uint8_t>(((p.bytes[k] & 0x0F) << 4) | (p.bytes[k + 1] & 0x0F));
         k += 2;
     }
     if (pairs > 0) {
@@ -98,14 +97,16 @@ void storeLetter(const AnswerParse& p, SdkFlashUnit* unit, uint8_t letter, size_
     case 'f': {
         const int b3 = static_cast<int>(p.bytes[i + 3]) - 1;
         AnswerParse::store(unit, UnitItem::FlashCount,
-                     {static_cast<uint8_t>(p.bytes[i + 1] - 1),
-                      static_cast<uint8_t>(p.bytes[i + 2] - 1), static_cast<uint8_t>(b3 % 100),
-                      static_cast<uint8_t>(static_cast<int>(std::floor(b3 / 100.0)))});
+                           {static_cast<uint8_t>(p.bytes[i + 1] - 1),
+                            static_cast<uint8_t>(p.bytes[i + 2] - 1),
+                            static_cast<uint8_t>(b3 % 100),
+                            static_cast<uint8_t>(static_cast<int>(std::floor(b3 / 100.0)))});
         break;
     }
     case 'h':
-        AnswerParse::store(unit, UnitItem::HeadStatus,
-                     {unit->reportedByte(UnitItem::HeadStatus, 0), static_cast<uint8_t>(a >> 1)});
+        AnswerParse::store(
+            unit, UnitItem::HeadStatus,
+            {unit->reportedByte(UnitItem::HeadStatus, 0), static_cast<uint8_t>(a >> 1)});
         break;
     default:
         break; // F, I, p, t carry nothing the SDK keeps

@@ -50,20 +50,13 @@ const std::pair<const char*, int32_t> kOptionKeys[] = {
 
 // The host's item names.
 const std::pair<const char*, int32_t> kItemKeys[] = {
-    {"KVTX_CMD_AUDIO_STATUS", 0},
-    {"KVTX_CMD_CHARGE_MODE", 1},
-    {"KVTX_CMD_FLASH_MODE", 2},
-    {"KVTX_CMD_FLASH_FSTOP", 3},
-    {"KVTX_CMD_FRIENDLY_NAME", 4},
-    {"KVTX_CMD_GROUP", 5},
-    {"KVTX_CMD_HEAD_STATUS", 6},
-    {"KVTX_CMD_LAMP_FSTOP", 7},
-    {"KVTX_CMD_LAMP_PERCENTAGE", 8},
-    {"KVTX_CMD_LAMP_MODE", 9},
-    {"KVTX_CMD_PHOTOCELL_STATUS", 10},
-    {"KVTX_CMD_STANDBY_STATUS", 11},
-    {"KVTX_CMD_FLASH_COUNT", 13},
-    {"KVTX_CMD_TRIGGER", 15},
+    {"KVTX_CMD_AUDIO_STATUS", 0},      {"KVTX_CMD_CHARGE_MODE", 1},
+    {"KVTX_CMD_FLASH_MODE", 2},        {"KVTX_CMD_FLASH_FSTOP", 3},
+    {"KVTX_CMD_FRIENDLY_NAME", 4},     {"KVTX_CMD_GROUP", 5},
+    {"KVTX_CMD_HEAD_STATUS", 6},       {"KVTX_CMD_LAMP_FSTOP", 7},
+    {"KVTX_CMD_LAMP_PERCENTAGE", 8},   {"KVTX_CMD_LAMP_MODE", 9},
+    {"KVTX_CMD_PHOTOCELL_STATUS", 10}, {"KVTX_CMD_STANDBY_STATUS", 11},
+    {"KVTX_CMD_FLASH_COUNT", 13},      {"KVTX_CMD_TRIGGER", 15},
 };
 
 // The SDK's own option defaults.
@@ -196,8 +189,7 @@ std::vector<std::pair<uint32_t, std::string>> SdkTarvexModule::bleProductNames()
     return names;
 }
 
-bool SdkTarvexModule::answersSummary(SdkFlashUnit* unit, uint32_t itemCount,
-                                     uint8_t commandCode) {
+bool SdkTarvexModule::answersSummary(SdkFlashUnit* unit, uint32_t itemCount, uint8_t commandCode) {
     // This family answers the summary query with the modelling-lamp percentage alone.
     constexpr uint8_t kFamilyPercentageSummary = 4;
     if (itemCount >= 2) {
@@ -246,8 +238,7 @@ void SdkTarvexModule::addProduct(uint32_t productId, int32_t kind, uint32_t leng
     case ProductKind::BleName:
     case ProductKind::SecondName:
         record.names[kind == ProductKind::BleName ? 0 : 1] =
-            length > 0 ? std::string(reinterpret_cast<const char*>(data), length)
-                       : std::string();
+            length > 0 ? std::string(reinterpret_cast<const char*>(data), length) : std::string();
         break;
     case ProductKind::HostBytesB:
         copyInto(record.hostBytesB.data(), record.hostBytesB.size(), length, data);

@@ -98,8 +98,7 @@ public:
                      const uint8_t* data) override;
     int32_t writeItem(SdkFlashUnit* unit, uint64_t item, size_t length,
                       const uint8_t* data) override;
-    void sendToUnit(SdkFlashUnit* unit, uint64_t item, size_t length,
-                    const uint8_t* data) override;
+    void sendToUnit(SdkFlashUnit* unit, uint64_t item, size_t length, const uint8_t* data) override;
     int32_t writeFriendlyName(SdkFlashUnit* unit, uint64_t item, size_t length,
                               const uint8_t* data) override;
     void queryItem(SdkFlashUnit* unit, uint64_t item) override;

@@ -76,7 +76,8 @@ int32_t SdkTarvexModule::setupBridge() {
     if (frame == nullptr) {
         return StatusTransportNotOpen;
     }
-    frame->appendList({getFlag(ModuleOption::SdkBridgeSetupA), getFlag(ModuleOption::SdkBridgeSetupB)});
+    frame->appendList(
+        {getFlag(ModuleOption::SdkBridgeSetupA), getFlag(ModuleOption::SdkBridgeSetupB)});
     link->sendControlAndListen();
     LinkPauses::pause(LinkPauses::bridgeAnswer);
     if (context->workerLine != nullptr) {

@@ -67,7 +67,7 @@ uint8_t channelByList(SdkTarvexModule* module, uint8_t list) {
 
 uint8_t channelByKind(SdkTarvexModule* module, SdkFlashUnit* unit) {
     return unit->getFlag(UnitAttribute::RadioKind) == RadioKind::ChannelB ? module->rfChannelB
-                                                                         : module->rfChannelA;
+                                                                          : module->rfChannelA;
 }
 
 // A first-generation unit's radio id with the parameter bit: its address byte.
@@ -176,8 +176,7 @@ int32_t SdkTarvexModule::writeItem(SdkFlashUnit* unit, uint64_t item, size_t len
     return link->sendRadio();
 }
 
-void SdkTarvexModule::sendToUnit(SdkFlashUnit* unit, uint64_t, size_t length,
-                                 const uint8_t* data) {
+void SdkTarvexModule::sendToUnit(SdkFlashUnit* unit, uint64_t, size_t length, const uint8_t* data) {
     if (unit == nullptr) {
         return;
     }

@@ -42,9 +42,8 @@ constexpr size_t kUsbIdentityLength = 7;
 constexpr size_t kBleIdentityLength = 5;
 // Descriptor bytes copied into the unit attributes of the same numbers.
 constexpr uint64_t kDescriptorAttributes[] = {
-    UnitAttribute::Family,          UnitAttribute::MinFlashPower,
-    UnitAttribute::MaxFlashPower,   UnitAttribute::MinModLampPower,
-    UnitAttribute::MaxModLampPower, UnitAttribute::StandbyCapable};
+    UnitAttribute::Family,          UnitAttribute::MinFlashPower,   UnitAttribute::MaxFlashPower,
+    UnitAttribute::MinModLampPower, UnitAttribute::MaxModLampPower, UnitAttribute::StandbyCapable};
 
 // ---- Unit creation from a scan answer ----
 
@@ -166,14 +165,10 @@ void SdkTarvexModule::decodeAnswer(size_t length, const uint8_t* bytes) {
         length = 0;
     }
     const uint8_t padding = getFlag(ModuleOption::KvtxCmdPadding);
-    AnswerParse p{this,
-                  thread,
-                  bytes,
-                  length,
-                  clockNow(),
-                  thread->line().deadline(),
-                  padding,
-                  static_cast<uint8_t>(~padding)};
+    AnswerParse p{this,       thread,
+                  bytes,      length,
+                  clockNow(), thread->line().deadline(),
+                  padding,    static_cast<uint8_t>(~padding)};
     const int32_t row = activeLink.load();
     if (length >= 1 && bytes[0] == bridgeCommandCode(row, BridgeCommand::Identity)) {
         // A short answer carries no identity: it is dropped whole.
@@ -209,8 +204,8 @@ void SdkTarvexModule::decodeAnswer(size_t length, const uint8_t* bytes) {
     parseReport(p);
 }
 
-bool SdkTarvexModule::completeExchange(SdkFlashUnit* unit, uint8_t commandCode,
-                                       uint32_t itemCount, TimePoint now) {
+bool SdkTarvexModule::completeExchange(SdkFlashUnit* unit, uint8_t commandCode, uint32_t itemCount,
+                                       TimePoint now) {
     SdkWorkerLine* thread = context->workerLine;
     return thread != nullptr && thread->completeExchange(unit, commandCode, itemCount, now);
 }

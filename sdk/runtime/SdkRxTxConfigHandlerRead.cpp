@@ -35,9 +35,7 @@ void SdkRxTxConfigHandlerRead::handleUnitStandby(Task* task, SlotUnitStandby* sl
     receive(task, slot);
 }
 void SdkRxTxConfigHandlerRead::handleReservedA(Task*, Slot*) {}
-void SdkRxTxConfigHandlerRead::handleSummary(Task* task, SlotSummary* slot) {
-    receive(task, slot);
-}
+void SdkRxTxConfigHandlerRead::handleSummary(Task* task, SlotSummary* slot) { receive(task, slot); }
 void SdkRxTxConfigHandlerRead::handleStats(Task* task, SlotStats* slot) { receive(task, slot); }
 void SdkRxTxConfigHandlerRead::handlePhotocellMode(Task* task, SlotPhotocellMode* slot) {
     receive(task, slot);
@@ -55,9 +53,7 @@ void SdkRxTxConfigHandlerRead::handleModLampStatus(Task* task, SlotModLampStatus
 }
 // Address and restart are commands: there is nothing to read back.
 void SdkRxTxConfigHandlerRead::handleAddress(Task*, SlotAddress*) {}
-void SdkRxTxConfigHandlerRead::handleAutoOff(Task* task, SlotAutoOff* slot) {
-    receive(task, slot);
-}
+void SdkRxTxConfigHandlerRead::handleAutoOff(Task* task, SlotAutoOff* slot) { receive(task, slot); }
 void SdkRxTxConfigHandlerRead::handleHeadStatus(Task* task, SlotHeadStatus* slot) {
     receive(task, slot);
 }

@@ -29,9 +29,7 @@ namespace iotSdk {
 
 namespace {
 
-uint64_t itemOf(const Slot* slot) {
-    return static_cast<uint64_t>(slot->itemId);
-}
+uint64_t itemOf(const Slot* slot) { return static_cast<uint64_t>(slot->itemId); }
 
 } // namespace
 
@@ -71,8 +69,7 @@ void SdkRxTxConfigHandlerReceive::handleModLampPowerPercentage(Task* task,
                                                                SlotModLampPowerPercentage* slot) {
     query(task, itemOf(slot));
 }
-void SdkRxTxConfigHandlerReceive::handleModLampPowerFStop(Task* task,
-                                                          SlotModLampPowerFStop* slot) {
+void SdkRxTxConfigHandlerReceive::handleModLampPowerFStop(Task* task, SlotModLampPowerFStop* slot) {
     query(task, itemOf(slot));
 }
 void SdkRxTxConfigHandlerReceive::handleModLampStatus(Task* task, SlotModLampStatus* slot) {

@@ -28,8 +28,7 @@
 
 namespace iotSdk {
 
-void SdkRxTxConfigHandlerSend::sendRequested(Task* task, Slot* slot, Encoder encode,
-                                             bool standby) {
+void SdkRxTxConfigHandlerSend::sendRequested(Task* task, Slot* slot, Encoder encode, bool standby) {
     SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr || slot == nullptr || slot->itemId < 0) {
         return;

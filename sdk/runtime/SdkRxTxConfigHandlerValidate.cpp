@@ -29,15 +29,11 @@ namespace iotSdk {
 
 namespace {
 
-uint64_t itemOf(const Slot* slot) {
-    return static_cast<uint64_t>(slot->itemId);
-}
+uint64_t itemOf(const Slot* slot) { return static_cast<uint64_t>(slot->itemId); }
 
 // A modelling lamp status byte as the units without family 4 compare it: an "off" byte (lowest
 // bit clear) counts as 0 whatever its other bits.
-uint8_t lampStatusForCompare(uint8_t b) {
-    return (b & 1) != 0 ? b : 0;
-}
+uint8_t lampStatusForCompare(uint8_t b) { return (b & 1) != 0 ? b : 0; }
 
 constexpr uint8_t kFamilyLampByte = 4;
 constexpr uint8_t kFamilyTwoOutlets = 5;
@@ -48,8 +44,7 @@ constexpr uint8_t kOutletPowerMask[3] = {0x00, 0xFF, 0xFF};
 
 } // namespace
 
-SdkRxTxConfigHandlerValidate::SdkRxTxConfigHandlerValidate(SdkContext* context)
-    : context(context) {
+SdkRxTxConfigHandlerValidate::SdkRxTxConfigHandlerValidate(SdkContext* context) : context(context) {
     // Every mode compares the mode byte and the second setting, then its own parameters.
     flashModeMasks[0] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     flashModeMasks[1] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0};
@@ -152,8 +147,7 @@ void SdkRxTxConfigHandlerValidate::compareWhole(Task* task, Slot* slot) {
     withValues(task, slot,
                [&](size_t requestedLength, const uint8_t* requested, size_t reportedLength,
                    const uint8_t* reported) {
-                   compareBytes(task, slot, requestedLength, requested, reportedLength,
-                                reported);
+                   compareBytes(task, slot, requestedLength, requested, reportedLength, reported);
                });
 }
 
@@ -162,8 +156,8 @@ void SdkRxTxConfigHandlerValidate::compareUnderMask(Task* task, Slot* slot, size
     withValues(task, slot,
                [&](size_t requestedLength, const uint8_t* requested, size_t reportedLength,
                    const uint8_t* reported) {
-                   compareMasked(task, slot, requestedLength, requested, reportedLength,
-                                 reported, maskLength, mask);
+                   compareMasked(task, slot, requestedLength, requested, reportedLength, reported,
+                                 maskLength, mask);
                });
 }
 

@@ -43,7 +43,6 @@ public:
     void handleChargeMode(Task* task, SlotChargeMode* slot) override;
     void handleAudio(Task* task, SlotAudio* slot) override;
 
-
     // Match when the two bytes are equal.
     void compareByte(Task* task, Slot* slot, uint8_t requested, uint8_t reported);
     // Match when both values have bytes and agree at every position below the shorter length.

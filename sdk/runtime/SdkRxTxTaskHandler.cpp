@@ -1,6 +1,5 @@
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
 
-
 #include "sdk/base/HostEvent.h"
 #include "sdk/base/ModuleOption.h"
 #include "sdk/base/SdkContext.h"
@@ -72,8 +71,7 @@ void SdkRxTxTaskHandler::bridgeRegistered(Task* task) {
     // The bridge's product is the one whose name its advertisement matched.
     size_t size = 0;
     uint8_t* data = nullptr;
-    if (bridge->getProperty(BridgeProperty::MatchedProduct, &size, &data) == 0 &&
-        data != nullptr) {
+    if (bridge->getProperty(BridgeProperty::MatchedProduct, &size, &data) == 0 && data != nullptr) {
         bridge->setPropertyBytes(BridgeProperty::ProductId, size, data);
     }
     const int64_t handle = Task::fromPointer(bridge);
@@ -98,16 +96,15 @@ void SdkRxTxTaskHandler::connectUsbBridge() {
     }
     const uint8_t productId = kUsbBridgeProductId;
     bridge->setPropertyBytes(BridgeProperty::ProductId, 1, &productId);
-    TaskInsert available(code(InsertKind::BridgeAvailable), Task::fromPointer(bridge),
-                         kLinkTypeUsb, 0, 0);
+    TaskInsert available(code(InsertKind::BridgeAvailable), Task::fromPointer(bridge), kLinkTypeUsb,
+                         0, 0);
     postTaskToHost(context, &available);
 }
 
 void SdkRxTxTaskHandler::handleInit(Task* task) {
     switch (static_cast<InitStep>(task->subtype)) {
     case InitStep::Start:
-        postToHost(context, HostEvent::InitialisedType, HostEvent::InitialisedSubtype, 0, 0, 0,
-                   0);
+        postToHost(context, HostEvent::InitialisedType, HostEvent::InitialisedSubtype, 0, 0, 0, 0);
         break;
     case InitStep::ConnectUsbBridge:
         connectUsbBridge();
@@ -234,8 +231,8 @@ void SdkRxTxTaskHandler::handleScan(Task* task) {
         module->broadcastStatusAndRewrite(task, list);
         break;
     case ScanStep::FirstScanBroadcast: {
-        const uint32_t ms = (task->a == 1 ? timing.scanWaitMs[1] : timing.scanWaitMs[0]) *
-                            timing.scanWaitScale;
+        const uint32_t ms =
+            (task->a == 1 ? timing.scanWaitMs[1] : timing.scanWaitMs[0]) * timing.scanWaitScale;
         thread->beginScanWait(task, ms);
         module->broadcastScanA(list);
         task->subtype = code(ScanStep::SecondScanBroadcast);

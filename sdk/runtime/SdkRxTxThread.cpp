@@ -105,7 +105,8 @@ void SdkRxTxThread::runTask(Task* task) { task->accept(context->rxTxTaskHandler)
 void SdkRxTxThread::addPeriodicList(std::vector<Task*>* list) { periodicQueue.addQueue(list); }
 
 void SdkRxTxThread::insertPeriodicList(std::vector<Task*>* list, SdkFlashUnit* unit) {
-    const bool channelB = unit != nullptr && unit->getFlag(UnitAttribute::RadioKind) == RadioKind::ChannelB;
+    const bool channelB =
+        unit != nullptr && unit->getFlag(UnitAttribute::RadioKind) == RadioKind::ChannelB;
     periodicQueue.insertQueueAfter(list, channelB ? &scanLists[1] : &scanLists[0]);
 }
 
@@ -184,7 +185,8 @@ void SdkRxTxThread::holdLine(Duration duration) { exchange.holdFrom(clockNow(), 
 bool SdkRxTxThread::completeExchange(SdkFlashUnit* unit, uint8_t commandCode, uint32_t itemCount,
                                      TimePoint now) {
     const TimingTable& timing = context->timing;
-    const Duration newHold = millis(static_cast<long long>(timing.sendHoldMs) * timing.sendHoldScale);
+    const Duration newHold =
+        millis(static_cast<long long>(timing.sendHoldMs) * timing.sendHoldScale);
     if (exchange.exchangeClosed() == 1) {
         if (now + millis(20) > exchange.deadline()) {
             exchange.holdFrom(now, newHold);

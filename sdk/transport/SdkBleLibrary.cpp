@@ -41,10 +41,10 @@ bool SdkBleLibrary::create(void* hostContext) {
     if (bleFactoryApi == nullptr) {
         return false;
     }
-    bleApi = bleFactoryApi(hostContext, callbacks.decode, callbacks.enqueueCoreTask,
-                           callbacks.enqueueRxTxTask, callbacks.enqueueUiTask,
-                           callbacks.executeCoreTask, callbacks.executeRxTxTask,
-                           callbacks.executeUiTask);
+    bleApi =
+        bleFactoryApi(hostContext, callbacks.decode, callbacks.enqueueCoreTask,
+                      callbacks.enqueueRxTxTask, callbacks.enqueueUiTask, callbacks.executeCoreTask,
+                      callbacks.executeRxTxTask, callbacks.executeUiTask);
     return true;
 }
 

@@ -10,8 +10,9 @@ namespace iotSdk {
 
 SdkTarvexInterface::SdkTarvexInterface(SdkContext* context, int32_t linkType,
                                        int32_t qualityWindowSize)
-    : linkType(linkType), context(context),
-      qualityWindowSize(qualityWindowSize < 1 ? 1
+    : linkType(linkType),
+      context(context),
+      qualityWindowSize(qualityWindowSize < 1                        ? 1
                         : qualityWindowSize > kQualityWindowCapacity ? kQualityWindowCapacity
                                                                      : qualityWindowSize) {}
 

@@ -1,6 +1,5 @@
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 
-
 #include "sdk/SdkVersion.h"
 #include "sdk/base/LinkType.h"
 #include "sdk/base/SdkContext.h"
@@ -27,7 +26,8 @@ SdkTarvexInterfaceBleWindows::SdkTarvexInterfaceBleWindows(SdkContext* context)
     : SdkTarvexInterface(context, kLinkTypeBle, 4) {}
 
 std::string SdkTarvexInterfaceBleWindows::libraryFileName() {
-    std::string name = isWindows10OrLater() ? "KorvaneSoftwareBleWin10-" : "KorvaneSoftwareBleWin8-";
+    std::string name =
+        isWindows10OrLater() ? "KorvaneSoftwareBleWin10-" : "KorvaneSoftwareBleWin8-";
     name += kSdkVersion;
     name += ".dll";
     return name;
@@ -152,7 +152,9 @@ int32_t SdkTarvexInterfaceBleWindows::listen() {
     return result;
 }
 
-int32_t SdkTarvexInterfaceBleWindows::sendRadioAndListen() { return sendBufferAndListen(radioFrame); }
+int32_t SdkTarvexInterfaceBleWindows::sendRadioAndListen() {
+    return sendBufferAndListen(radioFrame);
+}
 
 int32_t SdkTarvexInterfaceBleWindows::sendRadio() { return sendBuffer(radioFrame); }
 

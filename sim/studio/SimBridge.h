@@ -18,17 +18,17 @@ struct SimBridgeState {
     std::string serial;
     bool attached = false;
     uint32_t openHandles = 0;
-    uint8_t channel = 0;                      // last SetRfChannel
-    std::array<uint8_t, 3> configuration{};   // last Configure: channel B, mode, extra
+    uint8_t channel = 0;                    // last SetRfChannel
+    std::array<uint8_t, 3> configuration{}; // last Configure: channel B, mode, extra
     uint32_t configureCount = 0;
-    std::array<uint8_t, 2> setup{};           // last Setup bytes
+    std::array<uint8_t, 2> setup{}; // last Setup bytes
     uint32_t setupCount = 0;
     bool triggerMode = false;
-    std::deque<uint8_t> triggerCodes;         // group codes of the triggers fired
+    std::deque<uint8_t> triggerCodes;               // group codes of the triggers fired
     std::deque<std::vector<uint8_t>> radioPayloads; // what went on the air, header byte removed
-    std::deque<uint8_t> radioHeaderBytes;     // the byte in front of each radio payload
-    uint32_t pendingAnswers = 0;              // unit answers not yet handed to the link
-    uint32_t droppedAnswers = 0;              // answers lost to a full store
+    std::deque<uint8_t> radioHeaderBytes;           // the byte in front of each radio payload
+    uint32_t pendingAnswers = 0;                    // unit answers not yet handed to the link
+    uint32_t droppedAnswers = 0;                    // answers lost to a full store
     uint32_t unknownCommands = 0;
 };
 

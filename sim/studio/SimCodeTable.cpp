@@ -187,7 +187,8 @@ bool SimCodeTable::parse(const std::string& text, std::string* error) {
     if (haveList) {
         for (uint32_t id : listed) {
             if (parsedProducts.find(id) == parsedProducts.end()) {
-                return fail(lineNumber, "product " + std::to_string(id) + " is listed but not described");
+                return fail(lineNumber,
+                            "product " + std::to_string(id) + " is listed but not described");
             }
         }
         if (listed.size() != parsedProducts.size()) {

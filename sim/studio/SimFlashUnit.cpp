@@ -9,7 +9,7 @@ namespace {
 constexpr std::array<uint8_t, 20> kChannelTable = {56, 58, 60, 62, 69, 71, 73, 75, 78, 49,
                                                    44, 39, 34, 29, 24, 19, 14, 10, 7,  4};
 constexpr size_t kItemSizes[SimFlashUnit::kValueItems] = {1, 1, 11, 3, 16, 1, 6, 2,
-                                                          1, 2, 2,  2, 3, 4,  3};
+                                                          1, 2, 2,  2, 3,  4, 3};
 constexpr uint8_t kReportMarker = 0xF9;
 constexpr size_t kNameLength = 16;
 
@@ -46,8 +46,8 @@ std::vector<uint8_t> defaultValue(int32_t item, const SimProduct& product) {
     case kItemName: {
         std::fill(value.begin(), value.end(), 0xFF);
         std::copy(product.name.begin(),
-                  product.name.begin() + static_cast<std::ptrdiff_t>(
-                                             std::min(product.name.size(), kNameLength)),
+                  product.name.begin() +
+                      static_cast<std::ptrdiff_t>(std::min(product.name.size(), kNameLength)),
                   value.begin());
         break;
     }
@@ -229,8 +229,8 @@ void SimFlashUnit::appendBlock(std::vector<uint8_t>* report, int32_t item,
                                                ((c[1][0] & 3) << 4)));
         report->push_back(static_cast<uint8_t>(0x80 | c[9][0]));
         report->push_back(static_cast<uint8_t>(0x80 | ((c[kItemGroup][0] - 1) & 7)));
-        report->push_back(static_cast<uint8_t>(0x80 | ((c[kItemStandby][0] & 1) << 1) |
-                                               ((c[14][0] & 1) << 2)));
+        report->push_back(
+            static_cast<uint8_t>(0x80 | ((c[kItemStandby][0] & 1) << 1) | ((c[14][0] & 1) << 2)));
         break;
     }
     default: {
@@ -256,8 +256,8 @@ void SimFlashUnit::applyRadioStatus(uint8_t byte) {
 }
 
 void SimFlashUnit::write(int32_t item, const uint8_t* bytes, const SimCodeTable& codes) {
-    const bool refusedItem = refused.count(item) != 0 ||
-                             (item == kItemOldStandby && refused.count(kItemStandby) != 0);
+    const bool refusedItem =
+        refused.count(item) != 0 || (item == kItemOldStandby && refused.count(kItemStandby) != 0);
     if (refusedItem) {
         ++writesRefused;
         return;

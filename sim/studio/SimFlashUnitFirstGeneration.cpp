@@ -94,9 +94,9 @@ std::vector<uint8_t> SimFlashUnitFirstGeneration::letterReport(uint8_t idByte) c
         // Each base-100 digit plus one; the upper two share the last byte, as far as it holds.
         const std::vector<uint8_t> digits = value(kItemFlashCount);
         const int upper = std::min(digits[2] + 100 * digits[3] + 1, 0xFF);
-        report.insert(report.end(), {'f', static_cast<uint8_t>(digits[0] + 1),
-                                     static_cast<uint8_t>(digits[1] + 1),
-                                     static_cast<uint8_t>(upper)});
+        report.insert(report.end(),
+                      {'f', static_cast<uint8_t>(digits[0] + 1),
+                       static_cast<uint8_t>(digits[1] + 1), static_cast<uint8_t>(upper)});
     }
     return report;
 }
@@ -138,7 +138,7 @@ void SimFlashUnitFirstGeneration::takeLetter(uint8_t letter, uint8_t argument) {
         values[kItemPhotocell][1] = 0;
         values[kItemAudio][0] = (argument & kXAudio) != 0 ? 1 : 0;
         values[kItemLampStatus][0] = (argument & kXLampActive) != 0 ? 3
-                                     : (argument & kXLampOne) != 0 ? 1
+                                     : (argument & kXLampOne) != 0  ? 1
                                                                     : 0;
         values[kItemCharge][0] = (argument & kXCharge) != 0 ? 1 : 0;
         break;

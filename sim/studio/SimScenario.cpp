@@ -11,9 +11,9 @@ namespace {
 
 // Item keys in the host's item order; flashCount (13) and name (4) have their own syntax.
 const char* const kItemNames[15] = {
-    "audio",    "chargeMode", "flashMode", "flashPower",     "name",
-    "group",    "headStatus", "lampPower", "lampPercentage", "lampMode",
-    "photocell", "standby",   "radioStatus", "flashCount",   "autoOff",
+    "audio",     "chargeMode", "flashMode",   "flashPower",     "name",
+    "group",     "headStatus", "lampPower",   "lampPercentage", "lampMode",
+    "photocell", "standby",    "radioStatus", "flashCount",     "autoOff",
 };
 
 // Sizes of the items' values in the host's layout.
@@ -291,14 +291,12 @@ bool SimScenario::parse(const std::string& text, SimScenario* out, std::string* 
             unit.flashCount = static_cast<uint32_t>(count);
         } else {
             const int32_t item = itemByName(key);
-            if (item < 0 || item > 14 || item == 4 || item == 13 ||
-                key != kItemNames[item]) {
+            if (item < 0 || item > 14 || item == 4 || item == 13 || key != kItemNames[item]) {
                 return fail(lineNumber, "unknown unit key '" + key + "'");
             }
-            if (!parseBytes(value, &bytes) || bytes.empty() ||
-                bytes.size() > kItemSizes[item]) {
-                return fail(lineNumber, key + " takes 1-" + std::to_string(kItemSizes[item]) +
-                                            " bytes");
+            if (!parseBytes(value, &bytes) || bytes.empty() || bytes.size() > kItemSizes[item]) {
+                return fail(lineNumber,
+                            key + " takes 1-" + std::to_string(kItemSizes[item]) + " bytes");
             }
             bytes.resize(kItemSizes[item], 0);
             unit.values[item] = bytes;

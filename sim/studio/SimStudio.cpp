@@ -34,9 +34,7 @@ bool readFile(const std::string& path, std::string* text) {
     return true;
 }
 
-std::wstring wide(const std::string& text) {
-    return std::wstring(text.begin(), text.end());
-}
+std::wstring wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 const char* environment(const char* name) {
     const char* value = std::getenv(name);
@@ -116,8 +114,8 @@ bool SimStudio::install(const SimScenario& scenario, std::string* error) {
     for (const SimScenarioUnit& entry : scenario.units) {
         const SimProduct& product = *table.product(entry.product);
         if (product.radioKind == kFirstGenerationRadioKind) {
-            units.push_back(std::make_unique<SimFlashUnitFirstGeneration>(entry, product,
-                                                                          scenario.channel));
+            units.push_back(
+                std::make_unique<SimFlashUnitFirstGeneration>(entry, product, scenario.channel));
         } else {
             units.push_back(std::make_unique<SimFlashUnit>(entry, product, scenario.channel));
         }
@@ -489,8 +487,8 @@ int SimStudio::hidRead(hid_device_* device, unsigned char* data, size_t length) 
         std::memcpy(data, report.data(), count);
         if (std::any_of(data, data + count, [](uint8_t byte) { return byte != 0; })) {
             record(&inputs, "in",
-                   SimWireRecord{open->bridge->serial(),
-                                 std::vector<uint8_t>(data, data + count), true});
+                   SimWireRecord{open->bridge->serial(), std::vector<uint8_t>(data, data + count),
+                                 true});
         }
     }
     return static_cast<int>(count);

@@ -52,8 +52,8 @@ struct SimHidCounters {
     uint32_t exitsWithoutInit = 0; // hid_exit while hidapi was not initialised
     uint32_t openCalls = 0;
     uint32_t closeCalls = 0;
-    uint32_t openHandles = 0;       // handles opened and not closed
-    uint32_t invalidHandleCalls = 0; // calls with a closed, stale or unknown handle
+    uint32_t openHandles = 0;         // handles opened and not closed
+    uint32_t invalidHandleCalls = 0;  // calls with a closed, stale or unknown handle
     uint32_t blockingHandleReads = 0; // reads on a handle never set non-blocking
     bool initialised = false;
 };

@@ -28,9 +28,8 @@ void kvSim_setFailure(int kind, int count) {
 }
 
 int kvSim_setBridgeAttached(const char* serial, int attached) {
-    return serial != nullptr && SimStudio::instance().setBridgeAttached(serial, attached != 0)
-               ? 0
-               : -1;
+    return serial != nullptr && SimStudio::instance().setBridgeAttached(serial, attached != 0) ? 0
+                                                                                               : -1;
 }
 
 void kvSim_setScriptedReads(int on) { SimStudio::instance().setScriptedReads(on != 0); }

@@ -11,11 +11,11 @@
 
 #include "sdk/api/SdkFactory.h"
 #include "sdk/api/SdkTools.h"
+#include "sdk/base/ModuleOption.h"
 #include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkUIThread.h"
 #include "sdk/model/SdkFlashUnit.h"
-#include "sdk/base/ModuleOption.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 
 namespace iotSdk {

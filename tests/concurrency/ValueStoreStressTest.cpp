@@ -34,7 +34,9 @@ bool isWhole(const unsigned char* copy) {
 
 class CountingReceiver : public ChangeableBufferCallbackInterface {
 public:
-    void onBufferChanged(uint32_t, uint32_t) override { reports.fetch_add(1, std::memory_order_relaxed); }
+    void onBufferChanged(uint32_t, uint32_t) override {
+        reports.fetch_add(1, std::memory_order_relaxed);
+    }
     std::atomic<uint64_t> reports{0};
 };
 

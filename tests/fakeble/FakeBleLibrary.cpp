@@ -80,8 +80,7 @@ FAKE_BLE_EXPORT int32_t kvIotBle_write(void* bridge, size_t length, const uint8_
 
 #endif
 
-FAKE_BLE_EXPORT int32_t kvIotBle_writeAndListen(void* bridge, size_t length,
-                                                const uint8_t* data) {
+FAKE_BLE_EXPORT int32_t kvIotBle_writeAndListen(void* bridge, size_t length, const uint8_t* data) {
     return recordWrite(true, bridge, length, data);
 }
 
@@ -108,8 +107,8 @@ FAKE_BLE_EXPORT int32_t kvIotBle_executeRxTxTask(void* handle, int32_t kind, int
     return recordTask(1, handle, kind, code, data, value, owner);
 }
 
-FAKE_BLE_EXPORT int32_t kvIotBle_executeUiTask(void* handle, int32_t kind, int32_t code,
-                                                 void* data, uint64_t value, void* owner) {
+FAKE_BLE_EXPORT int32_t kvIotBle_executeUiTask(void* handle, int32_t kind, int32_t code, void* data,
+                                               uint64_t value, void* owner) {
     return recordTask(2, handle, kind, code, data, value, owner);
 }
 

@@ -7,9 +7,9 @@
 
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkHandleRegistry.h"
-#include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/base/Task.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
+#include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 
 namespace iotSdk::testSupport {

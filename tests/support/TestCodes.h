@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "sdk/model/SdkFlashUnit.h"
 #include "sdk/base/ModuleOption.h"
+#include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 
 namespace iotSdk::testSupport {

@@ -54,7 +54,7 @@ TEST_F(CoreHandlerFixture, RepeatedStartInitialisesAgainOnTheSameWorkerAndTransp
 
     ASSERT_EQ(kvIotSdk_executeCoreTask(sdk, 4, 6, 0, 0, 0, 0), 0);
     EXPECT_EQ(waitForMessages(1), (std::vector<HostMessage>{{4, 9, 0, 0, 0, 0}}));
-    EXPECT_EQ(context->rxTxThread->thread, worker); // started once
+    EXPECT_EQ(context->rxTxThread->thread, worker);     // started once
     EXPECT_EQ(context->module->interfaces, transports); // built once
 }
 

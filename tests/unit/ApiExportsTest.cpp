@@ -63,8 +63,8 @@ TEST_F(ExportsFixture, TaskExportsByType) {
     };
     // Subtypes chosen so that the visitors drop the task without radio work.
     const Case cases[] = {
-        {4, 14, 0, 0}, {6, 0, 0, 0}, {7, 1, 0, 0}, {8, 2, 0, 0}, {9, 0, 0, 4},
-        {0, 0, 4, 4},  {1, 0, 4, 4}, {2, 0, 4, 4}, {3, 0, 4, 4}, {5, 0, 4, 4},
+        {4, 14, 0, 0}, {6, 0, 0, 0},  {7, 1, 0, 0},  {8, 2, 0, 0}, {9, 0, 0, 4},
+        {0, 0, 4, 4},  {1, 0, 4, 4},  {2, 0, 4, 4},  {3, 0, 4, 4}, {5, 0, 4, 4},
         {10, 0, 4, 4}, {12, 0, 4, 4}, {-1, 0, 4, 4},
     };
     for (const Case& c : cases) {

@@ -10,8 +10,8 @@ namespace iotSdk {
 namespace {
 
 TEST(SdkTools, ValueFromFStop) {
-    const std::pair<double, double> cases[] = {
-        {0, 0}, {1, 7.1}, {10, 13.2}, {39, 98.9}, {40, 106}, {63, 522}, {-10, 3.3}};
+    const std::pair<double, double> cases[] = {{0, 0},    {1, 7.1},  {10, 13.2}, {39, 98.9},
+                                               {40, 106}, {63, 522}, {-10, 3.3}};
     for (const auto& [tenths, value] : cases) {
         EXPECT_DOUBLE_EQ(SdkTools::valueFromFStop(tenths), value) << tenths;
     }
@@ -44,7 +44,7 @@ TEST(SdkTools, NewContextHasBufferedUnitsFlag) {
     EXPECT_FALSE(context->tools->hasFlags(5));
     context->tools->setFlags(1);
     EXPECT_TRUE(context->tools->hasFlags(5));
-    EXPECT_EQ(context->uiThread, nullptr); // the C factory builds no UI channel
+    EXPECT_EQ(context->uiThread, nullptr);        // the C factory builds no UI channel
     EXPECT_EQ(context->timing.receiveHoldMs, 0u); // zero until the worker's first reset
     SdkFactory::release(context);
 }

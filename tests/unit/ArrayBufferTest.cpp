@@ -12,11 +12,10 @@ namespace {
 template <typename Buffer>
 class ArrayBufferTest : public ::testing::Test {};
 
-using BufferTypes = ::testing::Types<ArrayBuffer<unsigned char, 1>, ArrayBuffer<unsigned char, 2>,
-                                     ArrayBuffer<unsigned char, 3>, ArrayBuffer<unsigned char, 4>,
-                                     ArrayBuffer<unsigned char, 6>, ArrayBuffer<unsigned char, 8>,
-                                     ArrayBuffer<unsigned char, 11>, ArrayBuffer<unsigned char, 16>,
-                                     ArrayBuffer<unsigned char, 32>>;
+using BufferTypes = ::testing::Types<
+    ArrayBuffer<unsigned char, 1>, ArrayBuffer<unsigned char, 2>, ArrayBuffer<unsigned char, 3>,
+    ArrayBuffer<unsigned char, 4>, ArrayBuffer<unsigned char, 6>, ArrayBuffer<unsigned char, 8>,
+    ArrayBuffer<unsigned char, 11>, ArrayBuffer<unsigned char, 16>, ArrayBuffer<unsigned char, 32>>;
 TYPED_TEST_SUITE(ArrayBufferTest, BufferTypes);
 
 template <typename T, std::size_t N>

@@ -145,9 +145,9 @@ TEST_F(BleControlFixture, TriggerSendsChannelModeGroupAndEndOfMode) {
 }
 
 TEST(BridgeControlTable, GroupCodes) {
-    const std::pair<uint32_t, uint8_t> cases[] = {{1, 0xC0}, {2, 0xD0},  {4, 0xE0},    {8, 0xF0},
-                                                  {0, 0xFF}, {3, 0xFF},  {0xFF, 0xFF}, {16, 0xFF},
-                                                  {0x101, 0xFF}};
+    const std::pair<uint32_t, uint8_t> cases[] = {{1, 0xC0},    {2, 0xD0},  {4, 0xE0},
+                                                  {8, 0xF0},    {0, 0xFF},  {3, 0xFF},
+                                                  {0xFF, 0xFF}, {16, 0xFF}, {0x101, 0xFF}};
     for (const auto& [groups, codeByte] : cases) {
         EXPECT_EQ(triggerGroupCode(groups), codeByte) << groups;
     }

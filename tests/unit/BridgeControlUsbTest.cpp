@@ -122,11 +122,12 @@ TEST_F(UsbControlFixture, TriggerFramesCarryTheGroupCode) {
     for (const auto& [groups, groupCode] : cases) {
         studio.clearRecords();
         module->trigger(groups, 9);
-        const Bytes begin = {0x45, kTriggerModeBegin[0], kTriggerModeBegin[1], kTriggerModeBegin[2]};
+        const Bytes begin = {0x45, kTriggerModeBegin[0], kTriggerModeBegin[1],
+                             kTriggerModeBegin[2]};
         const Bytes end = {0x45, kTriggerModeEnd[0], kTriggerModeEnd[1], kTriggerModeEnd[2]};
-        EXPECT_EQ(delivered(), (std::vector<Bytes>{report({0x07, 60}), report(begin),
-                                                  report({0x06, 0x02, groupCode, 0x00}),
-                                                  report(end)}))
+        EXPECT_EQ(delivered(),
+                  (std::vector<Bytes>{report({0x07, 60}), report(begin),
+                                      report({0x06, 0x02, groupCode, 0x00}), report(end)}))
             << groups;
     }
     const sim::SimBridgeState bridge = studio.bridgeState("KV-USB-A");

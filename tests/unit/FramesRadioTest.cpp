@@ -151,9 +151,13 @@ TEST_F(RoadFrames, ChannelBUnitsExceptForTheirNameFrames) {
     EXPECT_EQ(frames[0].second, (Bytes{0x00, 0x07, 56}));
     EXPECT_EQ(frames[2].second, (Bytes{0x00, 0x07, 56}));
     EXPECT_EQ(frames[4].second, (Bytes{0x00, 0x07, 48}));
-    EXPECT_EQ(frames[5], (std::pair<Sent, Bytes>{Sent::Radio, {0x00, 0x03, kEnc, kToUnit, 0xB1, 0xB2, 0xB3, codeOf(20), kWriteCode, kNameOffset, 'N', 'a'}}));
+    EXPECT_EQ(frames[5], (std::pair<Sent, Bytes>{Sent::Radio,
+                                                 {0x00, 0x03, kEnc, kToUnit, 0xB1, 0xB2, 0xB3,
+                                                  codeOf(20), kWriteCode, kNameOffset, 'N', 'a'}}));
     EXPECT_EQ(frames[6].second, (Bytes{0x00, 0x07, 48}));
-    EXPECT_EQ(frames[7], (std::pair<Sent, Bytes>{Sent::RadioListen, {0x00, 0x03, kEnc, kToUnit, 0xB1, 0xB2, 0xB3, codeOf(19), kNameParam, kNameOffset}}));
+    EXPECT_EQ(frames[7], (std::pair<Sent, Bytes>{Sent::RadioListen,
+                                                 {0x00, 0x03, kEnc, kToUnit, 0xB1, 0xB2, 0xB3,
+                                                  codeOf(19), kNameParam, kNameOffset}}));
 }
 
 TEST_F(RoadFrames, PlainUnitFramesAndFirstGenerationFrames) {

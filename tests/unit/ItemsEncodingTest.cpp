@@ -22,15 +22,14 @@ Bytes onlyFrame(const RecordingLink* link) {
 TEST_F(ItemsEncodingTest, FlashModePacksElevenBytesIntoTen) {
     const Bytes value = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     EXPECT_EQ(unit->sendFlashMode(value.size(), value.data()), StatusOk);
-    EXPECT_EQ(onlyFrame(link),
-              writeFrame(UnitItem::FlashMode,
-                         {0x91, 0x83, 0x84, 0x85, 0x06, 0x87, 0x08, 0x89, 0x8a, 0x0b}));
+    EXPECT_EQ(onlyFrame(link), writeFrame(UnitItem::FlashMode, {0x91, 0x83, 0x84, 0x85, 0x06, 0x87,
+                                                                0x08, 0x89, 0x8a, 0x0b}));
 }
 
 TEST_F(ItemsEncodingTest, EncodersReadPastTheValueAsZeroNotPastTheBuffer) {
     // Only the first two bytes belong to the value; the rest must never reach the payload.
-    const std::array<uint8_t, 11> buffer = {1, 2, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F,
-                                            0x7F};
+    const std::array<uint8_t, 11> buffer = {1,    2,    0x7F, 0x7F, 0x7F, 0x7F,
+                                            0x7F, 0x7F, 0x7F, 0x7F, 0x7F};
     unit->sendFlashMode(2, buffer.data());
     EXPECT_EQ(onlyFrame(link),
               writeFrame(UnitItem::FlashMode, {0x91, P, P, P, 0x00, P, 0x00, P, P, 0x00}));
@@ -86,11 +85,11 @@ TEST_F(ItemsEncodingTest, FlashPowerPerFamily) {
         Bytes payload;
     };
     const Case cases[] = {
-        {3, 2, 1, {50, 0, 0}, {60 | P}},      // outlet B, distribution 1: +10
-        {3, 2, 2, {50, 0, 0}, {66 | P}},      // distribution 2: +16
-        {3, 2, 0, {50, 0, 0}, {66 | P}},      // distribution 0 counts as 2
-        {3, 3, 1, {50, 0, 0}, {50 | P}},      // both outlets: as requested
-        {3, 2, 2, {250, 0, 0}, {0xFF}},       // the offset stops at the byte's top, no wrap to 10
+        {3, 2, 1, {50, 0, 0}, {60 | P}}, // outlet B, distribution 1: +10
+        {3, 2, 2, {50, 0, 0}, {66 | P}}, // distribution 2: +16
+        {3, 2, 0, {50, 0, 0}, {66 | P}}, // distribution 0 counts as 2
+        {3, 3, 1, {50, 0, 0}, {50 | P}}, // both outlets: as requested
+        {3, 2, 2, {250, 0, 0}, {0xFF}},  // the offset stops at the byte's top, no wrap to 10
         {5, 3, 0, {66, 60, 50}, {0, 60 | P, 50 | P}}, // two outlets: the outlet powers
         {5, 1, 0, {66, 60, 50}, {66 | P}},
         {2, 3, 0, {40, 1, 2}, {40 | P}},
@@ -154,10 +153,8 @@ TEST_F(ItemsEncodingTest, PhotocellAndRadioStatus) {
         uint8_t payload;
     };
     const Case cases[] = {
-        {UnitItem::Photocell, {1, 1}, P | 2},
-        {UnitItem::Photocell, {1, 0}, P | 1},
-        {UnitItem::Photocell, {0, 1}, P},
-        {UnitItem::Photocell, {7, 9}, P | 2},
+        {UnitItem::Photocell, {1, 1}, P | 2},     {UnitItem::Photocell, {1, 0}, P | 1},
+        {UnitItem::Photocell, {0, 1}, P},         {UnitItem::Photocell, {7, 9}, P | 2},
         {UnitItem::RadioStatus, {0, 0}, 0x00},    // too short
         {UnitItem::RadioStatus, {0, 0, 0}, 0x40}, // flag clear
         {UnitItem::RadioStatus, {0, 0, 1}, 0x80}, // flag set
@@ -213,8 +210,9 @@ TEST_F(ItemsEncodingTest, FriendlyNameByNameCommandOrEeprom) {
     support(UnitItem::FriendlyName, false);
     support(UnitItem::EepromWrite, true);
     EXPECT_EQ(unit->sendFriendlyName(name.size(), name.data()), StatusOk);
-    Bytes eeprom = {kToUnit, kAddress[0], kAddress[1], kAddress[2], codeOf(UnitItem::EepromWrite),
-                    kWriteCode, kNameOffset};
+    Bytes eeprom = {
+        kToUnit,    kAddress[0], kAddress[1], kAddress[2], codeOf(UnitItem::EepromWrite),
+        kWriteCode, kNameOffset};
     eeprom.insert(eeprom.end(), name.begin(), name.end());
     EXPECT_EQ(onlyFrame(link), eeprom);
 

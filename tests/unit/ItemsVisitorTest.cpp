@@ -210,8 +210,9 @@ TEST_F(ItemsVisitorTest, CommandsAndReadOnlyItemsHaveNoReadOrWrite) {
     }
     Slot* lock = unit->lockSlots[0];
     TaskConfigWrite task(unit, nullptr, lock, 1);
-    HandlableConfig* visitors[] = {context->configRead, context->configReceive, context->configWrite,
-                                   context->configSend, context->configValidate};
+    HandlableConfig* visitors[] = {context->configRead, context->configReceive,
+                                   context->configWrite, context->configSend,
+                                   context->configValidate};
     for (HandlableConfig* visitor : visitors) {
         lock->accept(visitor, &task);
     }

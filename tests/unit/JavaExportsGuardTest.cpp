@@ -55,7 +55,7 @@ TEST(JavaExportsGuardTest, NoExceptionLeavesAnExport) {
     const jlong unitHandle = Task::fromPointer(unit);
     jint status = 0;
     EXPECT_NO_THROW(status = Java_com_korvane_software_KorvaneSdk_read(&fake.env, nullptr,
-                                                                      unitHandle, 3, 3, array));
+                                                                       unitHandle, 3, 3, array));
     EXPECT_EQ(status, 4); // the guard's result
     kvIotSdk_freeApi(sdk);
 }

@@ -71,13 +71,13 @@ TEST(ModuleOptionTableTest, NameMaps) {
     }
 
     const std::map<int32_t, std::string> names = {
-        {0, "KVTX_CMD_AUDIO_STATUS"},     {1, "KVTX_CMD_CHARGE_MODE"},
-        {2, "KVTX_CMD_FLASH_MODE"},       {3, "KVTX_CMD_FLASH_FSTOP"},
-        {4, "KVTX_CMD_FRIENDLY_NAME"},    {5, "KVTX_CMD_GROUP"},
-        {6, "KVTX_CMD_HEAD_STATUS"},      {7, "KVTX_CMD_LAMP_FSTOP"},
-        {8, "KVTX_CMD_LAMP_PERCENTAGE"},  {9, "KVTX_CMD_LAMP_MODE"},
+        {0, "KVTX_CMD_AUDIO_STATUS"},      {1, "KVTX_CMD_CHARGE_MODE"},
+        {2, "KVTX_CMD_FLASH_MODE"},        {3, "KVTX_CMD_FLASH_FSTOP"},
+        {4, "KVTX_CMD_FRIENDLY_NAME"},     {5, "KVTX_CMD_GROUP"},
+        {6, "KVTX_CMD_HEAD_STATUS"},       {7, "KVTX_CMD_LAMP_FSTOP"},
+        {8, "KVTX_CMD_LAMP_PERCENTAGE"},   {9, "KVTX_CMD_LAMP_MODE"},
         {10, "KVTX_CMD_PHOTOCELL_STATUS"}, {11, "KVTX_CMD_STANDBY_STATUS"},
-        {13, "KVTX_CMD_FLASH_COUNT"},     {15, "KVTX_CMD_TRIGGER"}};
+        {13, "KVTX_CMD_FLASH_COUNT"},      {15, "KVTX_CMD_TRIGGER"}};
     EXPECT_EQ(sdk.context->itemNameById, names);
     EXPECT_EQ(sdk.context->itemIdByName.size(), names.size());
     for (const auto& [item, key] : names) {
@@ -93,9 +93,8 @@ TEST(ModuleOptionTableTest, ParameterBytes) {
         bool parameter;
     };
     const Case cases[] = {
-        {0x00, 0x00, true}, {0x00, 0x05, false}, {0x00, 0xFF, false},
-        {0x80, 0x00, true}, {0x80, 0x85, true},  {0x80, 0x05, false},
-        {0x81, 0x01, true}, {0x81, 0x7E, false},
+        {0x00, 0x00, true}, {0x00, 0x05, false}, {0x00, 0xFF, false}, {0x80, 0x00, true},
+        {0x80, 0x85, true}, {0x80, 0x05, false}, {0x81, 0x01, true},  {0x81, 0x7E, false},
     };
     for (const Case& c : cases) {
         sdk.module->setFlag(ModuleOption::KvtxCmdPadding, c.padding);

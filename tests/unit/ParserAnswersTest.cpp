@@ -36,19 +36,31 @@ struct BridgeAnswerCase {
 
 TEST_F(RoadParser, BridgeAnswersAndShortFrames) {
     const BridgeAnswerCase cases[] = {
-        {"usb identity, reversed", 0, {0xFA, 9, 9, 0x11, 0x22, 0x33, 0x44}, {0x44, 0x33, 0x22, 0x11, 0xEE}, 1},
+        {"usb identity, reversed",
+         0,
+         {0xFA, 9, 9, 0x11, 0x22, 0x33, 0x44},
+         {0x44, 0x33, 0x22, 0x11, 0xEE},
+         1},
         {"ble identity", 1, {0x12, 0x11, 0x22, 0x33, 0x44}, {0x11, 0x22, 0x33, 0x44, 0xEE}, 1},
         {"ble status", 1, {0x02, 0x5A}, {0xEE, 0xEE, 0xEE, 0xEE, 0x5A}, 0},
         {"usb status", 0, {0x13, 0x07, 0x01}, {0xEE, 0xEE, 0xEE, 0xEE, 0x07}, 0},
         // A BLE status code on USB is no status answer.
         {"ble code on usb", 0, {0x02, 0x5A}, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE}, 1},
-        {"short usb identity", 0, {0xFA, 9, 9, 0x11, 0x22, 0x33}, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE}, 1},
+        {"short usb identity",
+         0,
+         {0xFA, 9, 9, 0x11, 0x22, 0x33},
+         {0xEE, 0xEE, 0xEE, 0xEE, 0xEE},
+         1},
         {"short ble identity", 1, {0x12, 0x11, 0x22, 0x33}, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE}, 1},
         {"status without its byte", 1, {0x02}, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE}, 1},
         {"half without its id", 1, {0x1F}, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE}, 1},
         {"empty frame", 0, {}, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE}, 1},
         {"two bytes", 0, {0x55, 0xF9}, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE}, 1},
-        {"report without address", 0, {0x55, 0x66, 0xF9, codeOf(19)}, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE}, 1},
+        {"report without address",
+         0,
+         {0x55, 0x66, 0xF9, codeOf(19)},
+         {0xEE, 0xEE, 0xEE, 0xEE, 0xEE},
+         1},
     };
     for (const BridgeAnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,14 +117,25 @@ struct RoadHalfFrames : RoadParser {
 // The blocks of a report that spans both halves: a flash count whose four bytes straddle the
 // join, then the group in the second half.
 Bytes spanningBlocks(uint8_t group) {
-    return {codeOf(UnitItem::Audio), P(1),
-            codeOf(UnitItem::ChargeMode), P(1),
-            codeOf(UnitItem::ModLampPercentage), P(50),
+    return {codeOf(UnitItem::Audio),
+            P(1),
+            codeOf(UnitItem::ChargeMode),
+            P(1),
+            codeOf(UnitItem::ModLampPercentage),
+            P(50),
             0x76,
-            codeOf(UnitItem::AutoOff), P(1),
-            codeOf(UnitItem::ModLampStatus), P(1), P(2),
-            codeOf(UnitItem::FlashCount), P(1), P(2), P(3), P(4),
-            codeOf(UnitItem::Group), P(group)};
+            codeOf(UnitItem::AutoOff),
+            P(1),
+            codeOf(UnitItem::ModLampStatus),
+            P(1),
+            P(2),
+            codeOf(UnitItem::FlashCount),
+            P(1),
+            P(2),
+            P(3),
+            P(4),
+            codeOf(UnitItem::Group),
+            P(group)};
 }
 
 TEST_F(RoadHalfFrames, HalvesInEitherOrderAreJoinedAndParsedOnce) {
@@ -127,7 +150,8 @@ TEST_F(RoadHalfFrames, HalvesInEitherOrderAreJoinedAndParsedOnce) {
         decode(secondFirst ? first : second);
         EXPECT_EQ(unit->linkCount, before + 1); // a summary answer: parsed once
         EXPECT_EQ(reported(unit, UnitItem::FlashCount), (Bytes{1, 2, 3, 4}));
-        EXPECT_EQ(reported(unit, UnitItem::Group), (Bytes{static_cast<uint8_t>(secondFirst ? 3 : 2)}));
+        EXPECT_EQ(reported(unit, UnitItem::Group),
+                  (Bytes{static_cast<uint8_t>(secondFirst ? 3 : 2)}));
         EXPECT_EQ(module->halfFrameJoin.frame()[0], 0);
         // A half of the parsed pair again waits for a new partner.
         decode(second);
@@ -144,11 +168,10 @@ TEST_F(RoadHalfFrames, AnEarlierPairLeavesNothingInALaterShorterOne) {
     ASSERT_EQ(reported(unit, UnitItem::Group), (Bytes{3}));
     // A pair whose second half is short: the group block of the earlier second half must not
     // come back.
-    auto [first2, second2] = halves(0x02, {codeOf(UnitItem::Audio), P(0),
-                                           codeOf(UnitItem::ChargeMode), P(0),
-                                           codeOf(UnitItem::Group), P(2),
-                                           codeOf(UnitItem::AutoOff), P(0),
-                                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+    auto [first2, second2] =
+        halves(0x02, {codeOf(UnitItem::Audio), P(0), codeOf(UnitItem::ChargeMode), P(0),
+                      codeOf(UnitItem::Group), P(2), codeOf(UnitItem::AutoOff), P(0), 0x00, 0x00,
+                      0x00, 0x00, 0x00, 0x00});
     second2 = {0x20, 0x02, codeOf(UnitItem::ModLampPercentage)}; // a command as its last byte
     const uint8_t before = unit->linkCount;
     decode(second2);
@@ -201,7 +224,10 @@ TEST_F(RoadParser, CommandBlocksStoreTheirValues) {
         {"flash power one byte", {codeOf(3), P(55)}, UnitItem::FlashPower, {55, 0, 0}},
         {"mod lamp clamped", {codeOf(7), P(10), P(90)}, UnitItem::ModLampPower, {20, 80}},
         {"mod lamp one byte unclamped", {codeOf(7), P(10)}, UnitItem::ModLampPower, {10, 0}},
-        {"head status six", {codeOf(6), P(1), P(2), P(3), P(4), P(5), P(6), P(7)}, UnitItem::HeadStatus, {1, 2, 3, 4, 5, 6}},
+        {"head status six",
+         {codeOf(6), P(1), P(2), P(3), P(4), P(5), P(6), P(7)},
+         UnitItem::HeadStatus,
+         {1, 2, 3, 4, 5, 6}},
         {"head status one byte left", {codeOf(6), P(1)}, UnitItem::HeadStatus, {}},
         {"photocell second mode", {codeOf(10), P(2)}, UnitItem::Photocell, {1, 1}},
         {"photocell on", {codeOf(10), P(7)}, UnitItem::Photocell, {1, 0}},
@@ -209,15 +235,27 @@ TEST_F(RoadParser, CommandBlocksStoreTheirValues) {
         {"standby with its second byte", {codeOf(11), P(3), P(9)}, UnitItem::Standby, {1, 9}},
         {"standby with further bytes", {codeOf(11), P(1), P(5), P(9)}, UnitItem::Standby, {1, 9}},
         {"old standby", {codeOf(16), P(0), P(0), P(0), P(6)}, UnitItem::Standby, {1, 0}},
-        {"old standby auto-off", {codeOf(16), P(0), P(0), P(0), P(4)}, UnitItem::AutoOff, {1, 0, 0}},
+        {"old standby auto-off",
+         {codeOf(16), P(0), P(0), P(0), P(4)},
+         UnitItem::AutoOff,
+         {1, 0, 0}},
         {"old standby short", {codeOf(16), P(0), P(0), P(6)}, UnitItem::Standby, {}},
         {"flash count", {codeOf(13), P(1), P(2), P(3), 0x04}, UnitItem::FlashCount, {1, 2, 3, 4}},
         {"flash count short", {codeOf(13), P(1), P(2), P(3)}, UnitItem::FlashCount, {}},
-        {"flash mode", {codeOf(2), 0x91, 0x83, 0x84, 0x85, 0x06, 0x87, 0x08, 0x89, 0x8A, 0x0B}, UnitItem::FlashMode, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-        {"flash mode short", {codeOf(2), 0x91, 0x83, 0x84, 0x85, 0x06, 0x87, 0x08, 0x89, 0x8A}, UnitItem::FlashMode, {}},
+        {"flash mode",
+         {codeOf(2), 0x91, 0x83, 0x84, 0x85, 0x06, 0x87, 0x08, 0x89, 0x8A, 0x0B},
+         UnitItem::FlashMode,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"flash mode short",
+         {codeOf(2), 0x91, 0x83, 0x84, 0x85, 0x06, 0x87, 0x08, 0x89, 0x8A},
+         UnitItem::FlashMode,
+         {}},
         {"unknown command skipped", {0x7E, codeOf(0), P(1)}, UnitItem::Audio, {1}},
         {"radio info skips its byte", {codeOf(17), codeOf(0), P(1)}, UnitItem::Audio, {}},
-        {"eeprom without offset is no name", {codeOf(20), 'Q', codeOf(8), P(7)}, UnitItem::ModLampPercentage, {7}},
+        {"eeprom without offset is no name",
+         {codeOf(20), 'Q', codeOf(8), P(7)},
+         UnitItem::ModLampPercentage,
+         {7}},
     };
     uint8_t next = 0xB0;
     for (const BlockCase& c : cases) {

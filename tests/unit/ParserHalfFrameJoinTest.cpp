@@ -64,21 +64,27 @@ struct JoinCase {
 TEST(ParserHalfFrameJoin, ContentLandsAtItsPositionsAndIsCutAtTheEnd) {
     const JoinCase cases[] = {
         // Two 20-byte halves: the first half's 18 bytes at 1-18, ten of the second's at 19-28.
-        {"full halves", {firstHalf(7, 18, 0x40), secondHalf(7, 18, 0x80)},
+        {"full halves",
+         {firstHalf(7, 18, 0x40), secondHalf(7, 18, 0x80)},
          frame({{1, counting(18, 0x40)}, {19, counting(10, 0x80)}}, 29)},
-        {"second half first", {secondHalf(7, 18, 0x80), firstHalf(7, 18, 0x40)},
+        {"second half first",
+         {secondHalf(7, 18, 0x80), firstHalf(7, 18, 0x40)},
          frame({{1, counting(18, 0x40)}, {19, counting(10, 0x80)}}, 29)},
         // Short halves leave zeros between them; the frame ends with the second half.
-        {"short halves", {firstHalf(1, 2, 0xA0), secondHalf(1, 1, 0xC0)},
+        {"short halves",
+         {firstHalf(1, 2, 0xA0), secondHalf(1, 1, 0xC0)},
          frame({{1, {0xA0, 0xA1}}, {19, {0xC0}}}, 20)},
         // A first half long enough to reach past position 18 keeps what the second half does
         // not cover, up to position 28.
-        {"long first half", {firstHalf(2, 40, 0x10), secondHalf(2, 1, 0xEE)},
+        {"long first half",
+         {firstHalf(2, 40, 0x10), secondHalf(2, 1, 0xEE)},
          frame({{1, counting(28, 0x10)}, {19, {0xEE}}}, 29)},
-        {"second half without content", {firstHalf(3, 1, 0x55), secondHalf(3, 0, 0)},
+        {"second half without content",
+         {firstHalf(3, 1, 0x55), secondHalf(3, 0, 0)},
          frame({{1, {0x55}}}, 19)},
         // A newer half of the same kind replaces the one that waited.
-        {"newer first half", {firstHalf(4, 2, 0xA0), firstHalf(4, 1, 0xB0), secondHalf(4, 1, 0xC0)},
+        {"newer first half",
+         {firstHalf(4, 2, 0xA0), firstHalf(4, 1, 0xB0), secondHalf(4, 1, 0xC0)},
          frame({{1, {0xB0}}, {19, {0xC0}}}, 20)},
         // Halves of different ids wait; the partner of the later one completes it.
         {"ids differ", {firstHalf(5, 1, 0xA0), secondHalf(6, 1, 0xB0)}, {}},
@@ -86,7 +92,8 @@ TEST(ParserHalfFrameJoin, ContentLandsAtItsPositionsAndIsCutAtTheEnd) {
          {firstHalf(5, 1, 0xA0), secondHalf(6, 1, 0xB0), firstHalf(6, 1, 0xC0)},
          frame({{1, {0xC0}}, {19, {0xB0}}}, 20)},
         // A joined pair is used up: a half of the same id waits for a new partner.
-        {"pair used up", {firstHalf(8, 1, 0xA0), secondHalf(8, 1, 0xB0), secondHalf(8, 1, 0xC0)},
+        {"pair used up",
+         {firstHalf(8, 1, 0xA0), secondHalf(8, 1, 0xB0), secondHalf(8, 1, 0xC0)},
          {}},
     };
     for (const JoinCase& c : cases) {

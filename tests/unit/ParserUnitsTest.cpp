@@ -28,9 +28,9 @@ TEST_F(RoadUnits, AScanAnswerMakesAUnitAndTellsTheHost) {
     SdkFlashUnit* unit = discover(kAddress, kSecondGenProduct);
     ASSERT_NE(unit, nullptr);
     EXPECT_NE(SdkHandleRegistry::instance().unit(Task::fromPointer(unit), context), nullptr);
-    const uint8_t expected[][2] = {{23, 0xA0}, {24, 0xA1}, {25, 0xA2}, {26, 0},  {27, 50},
-                                   {28, 0},    {33, 10},   {34, 70},   {35, 20}, {36, 80},
-                                   {37, 1},    {38, 2},    {39, 1},    {44, LinkState::Ready}};
+    const uint8_t expected[][2] = {
+        {23, 0xA0}, {24, 0xA1}, {25, 0xA2}, {26, 0}, {27, 50}, {28, 0}, {33, 10},
+        {34, 70},   {35, 20},   {36, 80},   {37, 1}, {38, 2},  {39, 1}, {44, LinkState::Ready}};
     for (const auto& [attribute, value] : expected) {
         EXPECT_EQ(unit->getFlag(attribute), value) << "attribute " << int(attribute);
     }
@@ -70,10 +70,9 @@ TEST_F(RoadUnits, ScanAnswersThatMakeNoUnit) {
     Bytes shortAnswer = scanAnswer(kAddress, kSecondGenProduct);
     shortAnswer.pop_back(); // no firmware minor
     const Bytes cases[] = {
-        shortAnswer,
-        scanAnswer({0, 0, 0}, kSecondGenProduct),
-        scanAnswer(kAddress, 99),                             // no product record
-        report(kAddress, {codeOf(UnitItem::Group), P(1)}),    // no scan command
+        shortAnswer, scanAnswer({0, 0, 0}, kSecondGenProduct),
+        scanAnswer(kAddress, 99),                          // no product record
+        report(kAddress, {codeOf(UnitItem::Group), P(1)}), // no scan command
     };
     worker->holdLine(millis(10000));
     for (const Bytes& frame : cases) {
@@ -160,10 +159,10 @@ TEST_F(RoadFirstGen, RadioIdsOfNewUnits) {
         uint8_t idByte;
         uint8_t id;
     } cases[] = {
-        {0x0A, 1},       // 5 is taken: the lowest free id
-        {0x80, 2},       // 64 lies outside 1-63
-        {0xF2, 3},       // 121 would make the second-generation marker 0xF9
-        {0x00, 4},       // no preference
+        {0x0A, 1}, // 5 is taken: the lowest free id
+        {0x80, 2}, // 64 lies outside 1-63
+        {0xF2, 3}, // 121 would make the second-generation marker 0xF9
+        {0x00, 4}, // no preference
     };
     uint8_t last = 0xB0;
     for (const Case& c : cases) {
@@ -226,9 +225,14 @@ TEST_F(RoadFirstGen, LetterReports) {
         {"mod lamp power", {'M', 0x33}, UnitItem::ModLampPower, {0x33, 0}},
         {"mod lamp without its argument", {'M'}, UnitItem::ModLampPower, {}},
         {"flash power", {'P', 0x37}, UnitItem::FlashPower, {0x37, 0, 0}},
-        {"name from pairs", {'S', 0x04, 0x01, 0x04, 0x02, 0x07}, UnitItem::FriendlyName,
+        {"name from pairs",
+         {'S', 0x04, 0x01, 0x04, 0x02, 0x07},
+         UnitItem::FriendlyName,
          {'A', 'B', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"skipped letters", {'F', 'P', 'I', 0x00, 'p', 'M', 'M', 'M', 't', 'M', 'M', 0x21}, UnitItem::ModLampPower, {0x21, 0}},
+        {"skipped letters",
+         {'F', 'P', 'I', 0x00, 'p', 'M', 'M', 'M', 't', 'M', 'M', 0x21},
+         UnitItem::ModLampPower,
+         {0x21, 0}},
         {"standby", {'Y', 0x06}, UnitItem::Standby, {1, 0}},
         {"auto-off", {'Y', 0x06}, UnitItem::AutoOff, {1, 0, 0}},
     };

@@ -109,9 +109,8 @@ TEST(ProductsRecordTest, DescriptorOfTenAndOfFiftyBytes) {
 
 TEST(ProductsRecordTest, KindsOutsideEachBindingDoNothing) {
     const std::pair<Binding, int64_t> ignored[] = {
-        {Binding::C, 5},     {Binding::C, 6},  {Binding::C, 7},
-        {Binding::C, 0xFFFFFFFFll}, {Binding::Java, -1}, {Binding::Java, 7},
-        {Binding::Java, 100},
+        {Binding::C, 5},     {Binding::C, 6},    {Binding::C, 7},      {Binding::C, 0xFFFFFFFFll},
+        {Binding::Java, -1}, {Binding::Java, 7}, {Binding::Java, 100},
     };
     for (const auto& [binding, kind] : ignored) {
         SdkInstance sdk(false);

@@ -17,9 +17,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using Ring = MultimediaBuffering<unsigned char>;
 
-Bytes filled(std::size_t n, unsigned char byte) {
-    return Bytes(n, byte);
-}
+Bytes filled(std::size_t n, unsigned char byte) { return Bytes(n, byte); }
 
 // Fills the write entry with value and commits; returns the entry to fill next.
 unsigned char* commitBytes(Ring& ring, const Bytes& value) {
@@ -84,11 +82,11 @@ using Changeable1 = ChangeableBuffer<unsigned char, 15, N, 1>;
 template <std::size_t N>
 using Plain = MultimediaBuffer<unsigned char, 15, N>;
 
-using AllRings = ::testing::Types<Plain<1>, Plain<2>, Plain<3>, Plain<4>, Plain<6>, Plain<11>, Plain<16>,
-                                  Changeable0<1>, Changeable0<2>, Changeable0<3>, Changeable0<4>,
-                                  Changeable0<6>, Changeable0<11>, Changeable0<16>, Changeable1<1>,
-                                  Changeable1<2>, Changeable1<3>, Changeable1<4>, Changeable1<6>,
-                                  Changeable1<11>, Changeable1<16>>;
+using AllRings = ::testing::Types<Plain<1>, Plain<2>, Plain<3>, Plain<4>, Plain<6>, Plain<11>,
+                                  Plain<16>, Changeable0<1>, Changeable0<2>, Changeable0<3>,
+                                  Changeable0<4>, Changeable0<6>, Changeable0<11>, Changeable0<16>,
+                                  Changeable1<1>, Changeable1<2>, Changeable1<3>, Changeable1<4>,
+                                  Changeable1<6>, Changeable1<11>, Changeable1<16>>;
 TYPED_TEST_SUITE(AnyRingTest, AllRings);
 
 TYPED_TEST(AnyRingTest, FreshRingReadsZerosInPlace) {
@@ -117,8 +115,9 @@ class ChangeableRingTest : public ::testing::Test {};
 
 using ChangeableRings =
     ::testing::Types<Changeable0<1>, Changeable0<2>, Changeable0<3>, Changeable0<4>, Changeable0<6>,
-                     Changeable0<11>, Changeable0<16>, Changeable1<1>, Changeable1<2>, Changeable1<3>,
-                     Changeable1<4>, Changeable1<6>, Changeable1<11>, Changeable1<16>>;
+                     Changeable0<11>, Changeable0<16>, Changeable1<1>, Changeable1<2>,
+                     Changeable1<3>, Changeable1<4>, Changeable1<6>, Changeable1<11>,
+                     Changeable1<16>>;
 TYPED_TEST_SUITE(ChangeableRingTest, ChangeableRings);
 
 TYPED_TEST(ChangeableRingTest, FirstCommitReportsOnlyANonZeroValueWithTheRingsFlag) {
@@ -173,7 +172,9 @@ TEST(ChangeableBufferTest, ReportsAValueThatDiffersFromTheReadersEntry) {
         {"same value again after a read", {{'c', 5}, {'a', 0}, {'c', 5}}, 1},
         {"other value after a read", {{'c', 5}, {'a', 0}, {'c', 6}}, 2},
         {"back to zeros after a read", {{'c', 5}, {'a', 0}, {'c', 0}}, 2},
-        {"compared with the entry read, not the last commit", {{'c', 5}, {'a', 0}, {'c', 6}, {'c', 5}}, 2},
+        {"compared with the entry read, not the last commit",
+         {{'c', 5}, {'a', 0}, {'c', 6}, {'c', 5}},
+         2},
         {"fresh read, then zeros", {{'a', 0}, {'c', 0}}, 0},
     };
     for (const Case& c : cases) {

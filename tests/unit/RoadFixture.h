@@ -143,8 +143,8 @@ struct RoadFixture : ::testing::Test {
     // A scan answer: address, preferred id (shifted left), product, firmware.
     static Bytes scanAnswer(const Bytes& address, uint8_t product, uint8_t idByte = 0x0A,
                             uint8_t major = 1, uint8_t minor = 2) {
-        return report(address, {codeOf(UnitItem::ScanUnit), idByte, product, 0x00, major, 0x00,
-                                minor});
+        return report(address,
+                      {codeOf(UnitItem::ScanUnit), idByte, product, 0x00, major, 0x00, minor});
     }
 
     void decode(const Bytes& frame) { module->decodeAnswer(frame.size(), frame.data()); }
@@ -169,7 +169,9 @@ struct RoadFixture : ::testing::Test {
         store->releaseValue(item);
         return value;
     }
-    static bool unset(SdkFlashUnit* unit, uint64_t item) { return unit->accessor->isValueUnset(item); }
+    static bool unset(SdkFlashUnit* unit, uint64_t item) {
+        return unit->accessor->isValueUnset(item);
+    }
 
     // The line is free from this time on.
     TimePoint lineFree() const { return worker->exchange.lastExchange() + worker->exchange.hold(); }

@@ -67,8 +67,7 @@ TEST_F(RoadHandler, ConnectingTheUsbBridge) {
     SdkBridgeDevice* bridge = usbBridge();
     ASSERT_NE(bridge, nullptr);
     EXPECT_EQ(propertyOf(bridge, BridgeProperty::ProductId), 199);
-    EXPECT_EQ(ui->messages,
-              (std::vector<HostMessage>{{6, 5, Task::fromPointer(bridge), 0, 0, 0}}));
+    EXPECT_EQ(ui->messages, (std::vector<HostMessage>{{6, 5, Task::fromPointer(bridge), 0, 0, 0}}));
 }
 
 TEST_F(RoadHandler, RestartingTheScan) {
@@ -147,8 +146,8 @@ TEST_F(RoadHandler, Triggers) {
     EXPECT_EQ(worker->exchange.hold(), millis(20));
     EXPECT_EQ(worker->exchange.exchangeClosed(), 1u);
     ASSERT_EQ(link->radioFrames().size(), 1u);
-    EXPECT_EQ(link->radioFrames()[0].bytes,
-              (Bytes{0x00, 0x03, RecordingLink::kEncryption, kToUnit, 0xA1, 0xA2, 0xA3, codeOf(15), 0x00}));
+    EXPECT_EQ(link->radioFrames()[0].bytes, (Bytes{0x00, 0x03, RecordingLink::kEncryption, kToUnit,
+                                                   0xA1, 0xA2, 0xA3, codeOf(15), 0x00}));
     link->sent.clear();
     // A group mask goes to the bridge's trigger command; the unit in d plays no part.
     handler->handleTrigger(new TaskTrigger(0, 3, 7, Task::fromPointer(unit)));
@@ -180,7 +179,8 @@ TEST_F(RoadHandler, SelectingTheUsbBridgeConnectsItAndStartsTheScan) {
     ui->messages.clear();
     link->sent.clear();
 
-    handler->handleScan(new TaskScan(code(ScanStep::SelectBridge), 0, 0, Task::fromPointer(bridge)));
+    handler->handleScan(
+        new TaskScan(code(ScanStep::SelectBridge), 0, 0, Task::fromPointer(bridge)));
     EXPECT_EQ(module->currentBridge, bridge);
     EXPECT_EQ(worker->commandQueue.size(), 0u); // reset first
     EXPECT_EQ(propertyOf(bridge, BridgeProperty::Connected), 1);
@@ -298,8 +298,8 @@ TEST_F(RoadHandler, AnUpdateQueriesItsItemAndStays) {
     link->sent.clear();
     handler->handleConfigUpdate(unit->updateTasks[UnitItem::FlashPower]);
     ASSERT_EQ(link->radioFrames().size(), 1u);
-    EXPECT_EQ(link->radioFrames()[0].bytes,
-              (Bytes{0x00, 0x03, RecordingLink::kEncryption, kToUnit, 0xA1, 0xA2, 0xA3, codeOf(3), kFiller}));
+    EXPECT_EQ(link->radioFrames()[0].bytes, (Bytes{0x00, 0x03, RecordingLink::kEncryption, kToUnit,
+                                                   0xA1, 0xA2, 0xA3, codeOf(3), kFiller}));
     EXPECT_EQ(worker->exchange.awaitedUnit(), unit);
     EXPECT_EQ(worker->exchange.awaitedCommand(), 3);
     EXPECT_EQ(unit->updateTasks[UnitItem::FlashPower]->commandIndex, 3);
@@ -318,7 +318,8 @@ struct RoadBleHandBacks : RoadFixture {
         ble = new SdkTarvexInterfaceBleWindows(context);
         module->interfaces[1] = ble;
         const std::string name = fakeBle::win10Name();
-        if (fakeBle::Record* before = fakeBle::recordOf(fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, name))) {
+        if (fakeBle::Record* before =
+                fakeBle::recordOf(fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, name))) {
             before->clear();
         }
         ASSERT_EQ(ble->open(), 0);
@@ -334,7 +335,8 @@ struct RoadBleHandBacks : RoadFixture {
 };
 
 TEST_F(RoadBleHandBacks, ABridgeFoundGoesBackAndItsRegistrationMakesABridge) {
-    fakeBle::FakeBridge* native = fakeBle::newBridge(fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win10Name()), 77, "Studio");
+    fakeBle::FakeBridge* native = fakeBle::newBridge(
+        fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win10Name()), 77, "Studio");
     ASSERT_NE(native, nullptr);
     const int64_t nativeHandle = Task::fromPointer(native);
     handler->handleInsert(new TaskInsert(code(InsertKind::BridgeFound), nativeHandle, 0, 0, 0));

@@ -40,7 +40,7 @@ TEST(TaskModel, BaseRuleIsStrictlyAfterTheHold) {
     BareTask task;
     const TimePoint last = clockNow();
     const Duration hold = millis(20);
-    EXPECT_FALSE(task.isReadyAt(last + hold, last, hold)); // equal to now: not yet
+    EXPECT_FALSE(task.isReadyAt(last + hold, last, hold));              // equal to now: not yet
     EXPECT_TRUE(task.isReadyAt(last + hold + Duration(1), last, hold)); // one tick later
     EXPECT_FALSE(task.isReadyAt(last, last, hold));
 }

@@ -229,7 +229,7 @@ TEST_F(WorkerFixture, ResetDeletesOwnedTasksOnlyAndRestoresTimings) {
     EXPECT_EQ(worker->commandQueue.size(), 0u);
     EXPECT_EQ(worker->backgroundQueue.size(), 0u);
     EXPECT_TRUE(worker->validationQueue.contains(&rotating)); // the rotation is the units'
-    EXPECT_EQ(worker->validationQueue.front(), &rotating);     // and is still served
+    EXPECT_EQ(worker->validationQueue.front(), &rotating);    // and is still served
     EXPECT_EQ(kept.name, "kept");
     EXPECT_EQ(context->timing.receiveHoldMs, 200u);
     EXPECT_EQ(context->timing.scanWaitMs[1], 1500u);

@@ -86,8 +86,8 @@ struct StudioFirstGeneration : ::testing::Test {
         return poll();
     }
     static Bytes scanAnswer(uint8_t radioId) {
-        return {0xF9, 0x0C, 0x00, 0x05, kScanCode, static_cast<uint8_t>(radioId << 1), 12, 0x00,
-                1,    0x00, 0x00, 0x00};
+        return {0xF9, 0x0C, 0x00, 0x05, kScanCode, static_cast<uint8_t>(radioId << 1),
+                12,   0x00, 1,    0x00, 0x00,      0x00};
     }
     static Bytes summary(uint8_t idByte) { return {idByte, 0x47, 0x01, 0x00}; }
 };
@@ -97,8 +97,8 @@ TEST_F(StudioFirstGeneration, ScanAnswerAndLetterReport) {
     EXPECT_EQ(ask({0xF7, kScanCode, 0x00}), scanAnswer(5));
     // P power, M lamp power, H head status twice, X and Y status bytes, f the flash count's
     // base-100 digits plus one (12345: 45, 23, then 1 + 100 * 0).
-    EXPECT_EQ(ask(summary(0x85)), (Bytes{0x85, 'P', 50, 'M', 30, 'H', 4, 'X', 0x37, 'Y', 0x05,
-                                         'f', 46, 24, 2}));
+    EXPECT_EQ(ask(summary(0x85)),
+              (Bytes{0x85, 'P', 50, 'M', 30, 'H', 4, 'X', 0x37, 'Y', 0x05, 'f', 46, 24, 2}));
     // Another id, another summary argument, a second-generation query: no answer.
     EXPECT_TRUE(ask(summary(0x86)).empty());
     EXPECT_TRUE(ask({0x85, 0x47, 0x02, 0x00}).empty());
@@ -112,12 +112,12 @@ TEST_F(StudioFirstGeneration, LetterCommandsSetTheValues) {
         int32_t item;
         Bytes value;
     } cases[] = {
-        {{0x85, 'X', 0x33, 0x00}, 0, {0}},             // audio off
-        {{0x85, 'X', 0x2D, 0x00}, 9, {3, 0}},          // the lamp's other on state
-        {{0x85, 'X', 0x05, 0x00}, 10, {0, 0}},         // photocell off
-        {{0x85, 'X', 0x05, 0x00}, 1, {0}},             // charge mode off
-        {{0x85, 'Y', 0x07, 0x00}, 11, {1, 0}},         // standby on
-        {{0x85, 'Y', 0x03, 0x00}, 14, {0, 0, 0}},      // auto-off off
+        {{0x85, 'X', 0x33, 0x00}, 0, {0}},        // audio off
+        {{0x85, 'X', 0x2D, 0x00}, 9, {3, 0}},     // the lamp's other on state
+        {{0x85, 'X', 0x05, 0x00}, 10, {0, 0}},    // photocell off
+        {{0x85, 'X', 0x05, 0x00}, 1, {0}},        // charge mode off
+        {{0x85, 'Y', 0x07, 0x00}, 11, {1, 0}},    // standby on
+        {{0x85, 'Y', 0x03, 0x00}, 14, {0, 0, 0}}, // auto-off off
         {{0x85, 'P', 55, 0x00}, 3, {55, 0, 0}},
         {{0x85, 'M', 40, 0x00}, 7, {40, 0}},
         {{0x85, 'H', 0x07, 0x00}, 6, {3, 0, 0, 0, 0, 0}},
@@ -181,8 +181,8 @@ TEST(StudioFirstGenerationScenario, KeysAndTheirValues) {
     EXPECT_TRUE(scenario.units[1].takesAddress);
     EXPECT_TRUE(scenario.units[1].returnsAfterRestart);
     for (const char* key : {"takesAddress", "returnsAfterRestart"}) {
-        const std::string text = std::string("[unit]\naddress = 1 2 3\nproduct = 12\n") + key +
-                                 " = perhaps\n";
+        const std::string text =
+            std::string("[unit]\naddress = 1 2 3\nproduct = 12\n") + key + " = perhaps\n";
         EXPECT_FALSE(SimScenario::parse(text, &scenario, &error)) << key;
         EXPECT_NE(error.find("line 4: "), std::string::npos) << error;
     }

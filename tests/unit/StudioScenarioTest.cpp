@@ -138,8 +138,7 @@ TEST_F(ScenarioFixture, InvalidScenariosAreRefusedWithTheirLine) {
         {"[unit]\naddress = 1 2 3\nproduct = 42\nflashPower = 1 2 3 4\n", "line 4:"},
         {"[unit]\naddress = 1 2 3\nproduct = 42\nbrightness = 4\n", "unknown unit key"},
         {"[unit]\naddress = 1 2 3\nproduct = 42\nrefuse = sparkle\n", "unknown item"},
-        {"[unit]\naddress = 1 2 3\nproduct = 42\nname = a name of more than sixteen\n",
-         "line 4:"},
+        {"[unit]\naddress = 1 2 3\nproduct = 42\nname = a name of more than sixteen\n", "line 4:"},
         {"[unit]\naddress = 1 2 3\nproduct = 42\n[unit]\naddress = 1 2 3\nproduct = 44\n",
          "share an address"},
         {"[unit]\naddress = 1 2 3\nproduct = 7\n", "product 7 is not in the code table"},
@@ -161,8 +160,8 @@ TEST_F(ScenarioFixture, CodeTableRefusesIncompleteTables) {
     EXPECT_FALSE(table.parse("option.0=0x41\n", &error));
     EXPECT_NE(error.find("options 0-30"), std::string::npos) << error;
     EXPECT_FALSE(table.parse(std::string(SimStudio::defaultCodesText()) + "option.31=1\n", &error));
-    EXPECT_FALSE(table.parse(std::string(SimStudio::defaultCodesText()) + "products=42 44 45\n",
-                             &error));
+    EXPECT_FALSE(
+        table.parse(std::string(SimStudio::defaultCodesText()) + "products=42 44 45\n", &error));
     ASSERT_TRUE(table.parse(SimStudio::defaultCodesText(), &error)) << error;
 
     // Item lists by firmware: the greatest version not above, else the smallest.

@@ -24,7 +24,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kKeyLight = 0x102031;   // product 42, firmware 2.5, group 1
 constexpr uint32_t kFillLight = 0x102032;  // product 42, firmware 1.9, group 2
 constexpr uint32_t kBackground = 0x4A5B6C; // product 44, firmware 1.2, group 3
-constexpr uint8_t kChannelA = 48;           // channel index 0: 56 - 8
+constexpr uint8_t kChannelA = 48;          // channel index 0: 56 - 8
 constexpr uint8_t kChannelB = 56;
 
 Bytes padded(Bytes bytes, size_t size) {
@@ -172,8 +172,8 @@ TEST_F(StudioFixture, EveryUnitOfACrowdedStudioAnswersABroadcast) {
         std::set<int> answered;
         for (int i = 1; i <= count; ++i) {
             const Bytes report = poll();
-            ASSERT_EQ(report, answer({0xF9, 0x30, 0x00, report.at(5), 0x44, 0x00, 42, 0x00, 1,
-                                      0x00, 0, 0x00}));
+            ASSERT_EQ(report, answer({0xF9, 0x30, 0x00, report.at(5), 0x44, 0x00, 42, 0x00, 1, 0x00,
+                                      0, 0x00}));
             EXPECT_TRUE(answered.insert(report[5]).second) << int(report[5]);
         }
         EXPECT_EQ(poll(), Bytes(60, 0));
@@ -198,8 +198,8 @@ TEST_F(StudioFixture, UnitsAnswerQueriesInTheReportFormat) {
           0x54, 0x00}},
         {"friendly name, raw, erased bytes 0xFF",
          {0xFA, 0x10, 0x20, 0x31, 0x4E, 0x3F},
-         {0xF9, 0x10, 0x20, 0x31, 0x4E, 'K', 'e', 'y', ' ', 'l', 'i', 'g', 'h', 't', 0xFF, 0xFF,
-          0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+         {0xF9, 0x10, 0x20, 0x31, 0x4E, 'K',  'e',  'y',  ' ',  'l', 'i',
+          'g',  'h',  't',  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"flash count: base-100 digits, least significant first (1234)",
          {0xFA, 0x10, 0x20, 0x31, 0x46, 0x3F},
          {0xF9, 0x10, 0x20, 0x31, 0x46, 0x80 | 34, 0x80 | 12, 0x80, 0x80}},
@@ -208,8 +208,8 @@ TEST_F(StudioFixture, UnitsAnswerQueriesInTheReportFormat) {
          {0xF9, 0x4A, 0x5B, 0x6C, 0x53, 0x80, 0x85}},
         {"the EEPROM name query of a unit without the name item",
          {0xFA, 0x4A, 0x5B, 0x6C, 0x44, 0x90, 0x84},
-         {0xF9, 0x4A, 0x5B, 0x6C, 0x65, 0x84, 'B', 'a', 'c', 'k', 'g', 'r', 'o', 'u', 'n', 'd',
-          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+         {0xF9, 0x4A, 0x5B, 0x6C, 0x65, 0x84, 'B',  'a',  'c',  'k',  'g',
+          'r',  'o',  'u',  'n',  'd',  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"an item the firmware lacks gets no answer", {0xFA, 0x10, 0x20, 0x32, 0x4E, 0x3F}, {}},
         {"a unit without name items ignores the EEPROM query",
          {0xFA, 0x10, 0x20, 0x32, 0x44, 0x90, 0x84},
@@ -325,8 +325,7 @@ TEST_F(StudioFixture, GroupTriggerFiresOnlyInTriggerModeAndOnlyItsGroup) {
     EXPECT_EQ(studio.unitState(kKeyLight).flashes, 1u);
     EXPECT_EQ(studio.unitState(kFillLight).flashes, 2u);
     EXPECT_EQ(studio.unitState(kBackground).flashes, 1u);
-    EXPECT_EQ(studio.bridgeState("KVB-0001").triggerCodes,
-              (std::deque<uint8_t>{0xD0, 0xFF}));
+    EXPECT_EQ(studio.bridgeState("KVB-0001").triggerCodes, (std::deque<uint8_t>{0xD0, 0xFF}));
 
     // One unit by its trigger code on the radio.
     radio(kChannelA, {0xFA, 0x4A, 0x5B, 0x6C, 0x58, 0x00});

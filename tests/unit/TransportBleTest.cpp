@@ -52,7 +52,8 @@ struct BleFixture : ::testing::Test {
         ble = new SdkTarvexInterfaceBleWindows(context);
         module->interfaces[1] = ble;
         // Clear what earlier instances left in a library loaded before.
-        if (fakeBle::Record* before = fakeBle::recordOf(fakeBle::loadedLibrary(directory, fileName))) {
+        if (fakeBle::Record* before =
+                fakeBle::recordOf(fakeBle::loadedLibrary(directory, fileName))) {
             before->clear();
         }
         EXPECT_EQ(ble->open(), 0);
@@ -75,19 +76,21 @@ TEST_F(BleFixture, Windows10LoadsItsLibraryAndHandsOverTheSdkHandleAndCallbacks)
     EXPECT_EQ(record->hostContext, static_cast<void*>(module));
     const SdkBleLibrary::Callbacks core = SdkBleHostCallbacks::callbacks();
     EXPECT_EQ(record->decode, core.decode);
-    const std::vector<KvIotBleTaskCallback> callbacks = {
-        core.enqueueCoreTask, core.enqueueRxTxTask, core.enqueueUiTask,
-        core.executeCoreTask, core.executeRxTxTask, core.executeUiTask};
+    const std::vector<KvIotBleTaskCallback> callbacks = {core.enqueueCoreTask, core.enqueueRxTxTask,
+                                                         core.enqueueUiTask,   core.executeCoreTask,
+                                                         core.executeRxTxTask, core.executeUiTask};
     EXPECT_EQ(record->taskCallbacks, callbacks);
     SdkBleLibrary* bound = context->bleLibrary;
     EXPECT_EQ(bound->bleApi, record->api);
     void* library = fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win10Name());
-    EXPECT_EQ(reinterpret_cast<void*>(bound->bleWrite), fakeBle::exportOf(library, "kvIotBle_write"));
+    EXPECT_EQ(reinterpret_cast<void*>(bound->bleWrite),
+              fakeBle::exportOf(library, "kvIotBle_write"));
     EXPECT_EQ(reinterpret_cast<void*>(bound->bleWriteAndListen),
               fakeBle::exportOf(library, "kvIotBle_writeAndListen"));
     EXPECT_EQ(reinterpret_cast<void*>(bound->bleAddProduct),
               fakeBle::exportOf(library, "kvIotBle_bleAddProdut"));
-    EXPECT_EQ(reinterpret_cast<void*>(bound->bleFreeApi), fakeBle::exportOf(library, "kvIotBle_freeApi"));
+    EXPECT_EQ(reinterpret_cast<void*>(bound->bleFreeApi),
+              fakeBle::exportOf(library, "kvIotBle_freeApi"));
     EXPECT_EQ(reinterpret_cast<void*>(bound->bleExecuteCoreTask),
               fakeBle::exportOf(library, "kvIotBle_executeCoreTask"));
     EXPECT_EQ(reinterpret_cast<void*>(bound->bleExecuteRxTxTask),
@@ -291,9 +294,7 @@ TEST_F(BleFixture, TasksCarryTheLibrarysBridgeAndUnknownBridgesAreRefused) {
         int64_t c;
     };
     const std::vector<Expected> expected = {
-        {1, 4, 11, 5, 6, 0},
-        {0, 7, 1, 0, 0, nativeValue},
-        {2, 7, 1, 0, 0, nativeValue},
+        {1, 4, 11, 5, 6, 0},           {0, 7, 1, 0, 0, nativeValue}, {2, 7, 1, 0, 0, nativeValue},
         {1, 4, 14, 0, 0, nativeValue}, // close: disconnect the current bridge
         {1, 8, 2, 0, 0, nativeValue},  // bridge status
     };

@@ -78,7 +78,8 @@ struct PlantedTree {
         char pattern[] = "/tmp/kv-plant-XXXXXX";
         EXPECT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
-        const std::filesystem::path fake = std::filesystem::path(KV_FAKE_BLE_DIR) / fakeBle::win10Name();
+        const std::filesystem::path fake =
+            std::filesystem::path(KV_FAKE_BLE_DIR) / fakeBle::win10Name();
         const std::filesystem::path coreName = std::filesystem::path(KV_CORE_LIBRARY).filename();
         for (const char* side : {"core", "plant"}) {
             std::filesystem::create_directories(root / side / "lib");
@@ -115,8 +116,7 @@ int runHost(const std::vector<std::string>& args, const std::string& libraryPath
     }
     envp.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, KV_RELATIVE_CORE_HOST, nullptr, nullptr, argv.data(), envp.data()) !=
-        0) {
+    if (posix_spawn(&pid, KV_RELATIVE_CORE_HOST, nullptr, nullptr, argv.data(), envp.data()) != 0) {
         return -1;
     }
     int status = 0;

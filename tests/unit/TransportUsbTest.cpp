@@ -73,9 +73,7 @@ struct UsbFixture : ::testing::Test {
     }
 
     // Lets the exchange deadline lie the given time ahead.
-    void deadlineIn(long long ms) {
-        worker->exchange.holdFrom(clockNow(), millis(ms));
-    }
+    void deadlineIn(long long ms) { worker->exchange.holdFrom(clockNow(), millis(ms)); }
 
     // Receive tasks the link queued, taken off the queue.
     std::vector<Bytes> takeAnswers() {
@@ -119,8 +117,8 @@ TEST_F(UsbFixture, ReportsAreSixtyFiveBytesWithOption28AsItWasAtOpen) {
     usb->controlFrame->setCommand({0x07});
     usb->controlFrame->appendList({56});
     EXPECT_EQ(usb->sendControl(), 0);
-    EXPECT_EQ(outputs(), (std::vector<Bytes>{report({0x03, 0x01, 0xF7, 0x13, 0x40}),
-                                            report({0x07, 56})}));
+    EXPECT_EQ(outputs(),
+              (std::vector<Bytes>{report({0x03, 0x01, 0xF7, 0x13, 0x40}), report({0x07, 56})}));
     EXPECT_EQ(module->getFlag(ModuleOption::SdkLinkQuality), 100);
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "sdk/base/SdkStatus.h"
+#include "sdk/base/TaskConfigUpdate.h"
 #include "sdk/model/SdkFlashUnitFirstGeneration.h"
 #include "sdk/model/SdkFlashUnitSecondGeneration.h"
 #include "sdk/runtime/ConcurrentQueue.h"
-#include "sdk/base/TaskConfigUpdate.h"
 #include "unit/ItemsFixture.h"
 
 namespace iotSdk::itemsTest {
@@ -44,9 +44,9 @@ struct UnitsFirstGeneration : ItemsFixture {
     // for the value of one item that is left out.
     void reportStatusBytes(SdkFlashUnit* u, uint64_t leftOut = UnitItem::Count) {
         const std::map<uint64_t, Bytes> values = {
-            {UnitItem::Photocell, {1, 0}}, {UnitItem::Audio, {1}},
+            {UnitItem::Photocell, {1, 0}},     {UnitItem::Audio, {1}},
             {UnitItem::ModLampStatus, {1, 0}}, {UnitItem::ChargeMode, {1}},
-            {UnitItem::Standby, {0, 0}},     {UnitItem::AutoOff, {1, 0, 0}}};
+            {UnitItem::Standby, {0, 0}},       {UnitItem::AutoOff, {1, 0, 0}}};
         for (const auto& [item, value] : values) {
             if (item == leftOut) {
                 continue;
@@ -89,7 +89,8 @@ TEST_F(UnitsFirstGeneration, StatusBytesFromTheCurrentValues) {
     EXPECT_EQ(first->packCellAudioChargeByte(), 0x33);
 
     // The lamp's other on state, then off.
-    first->slots[UnitItem::Audio]->confirmedCount = first->slots[UnitItem::Audio]->writeCount.load();
+    first->slots[UnitItem::Audio]->confirmedCount =
+        first->slots[UnitItem::Audio]->writeCount.load();
     const std::array<std::pair<Bytes, uint8_t>, 3> lamps = {
         {{{3, 0}, 0x2F}, {{0x11, 0}, 0x37}, {{0, 0}, 0x27}}};
     for (const auto& [lamp, x] : lamps) {
@@ -102,35 +103,80 @@ TEST_F(UnitsFirstGeneration, LetterCommands) {
     const LetterCase cases[] = {
         {"audio off", &SdkFlashUnit::sendAudio, {0}, StatusOk, {kIdByte, 'X', 0x33, 0x00}},
         {"audio on", &SdkFlashUnit::sendAudio, {1}, StatusOk, {kIdByte, 'X', 0x37, 0x00}},
-        {"charge mode off", &SdkFlashUnit::sendChargeMode, {0}, StatusOk,
+        {"charge mode off",
+         &SdkFlashUnit::sendChargeMode,
+         {0},
+         StatusOk,
          {kIdByte, 'X', 0x17, 0x00}},
-        {"charge mode 2 is on", &SdkFlashUnit::sendChargeMode, {2}, StatusOk,
+        {"charge mode 2 is on",
+         &SdkFlashUnit::sendChargeMode,
+         {2},
+         StatusOk,
          {kIdByte, 'X', 0x37, 0x00}},
-        {"photocell off", &SdkFlashUnit::sendPhotocellMode, {0, 0}, StatusOk,
+        {"photocell off",
+         &SdkFlashUnit::sendPhotocellMode,
+         {0, 0},
+         StatusOk,
          {kIdByte, 'X', 0x35, 0x00}},
-        {"photocell, empty request", &SdkFlashUnit::sendPhotocellMode, {}, StatusOk,
+        {"photocell, empty request",
+         &SdkFlashUnit::sendPhotocellMode,
+         {},
+         StatusOk,
          {kIdByte, 'X', 0x35, 0x00}},
-        {"lamp active", &SdkFlashUnit::sendModLampStatus, {3, 0}, StatusOk,
+        {"lamp active",
+         &SdkFlashUnit::sendModLampStatus,
+         {3, 0},
+         StatusOk,
          {kIdByte, 'X', 0x2F, 0x00}},
-        {"lamp off", &SdkFlashUnit::sendModLampStatus, {0, 0}, StatusOk,
+        {"lamp off",
+         &SdkFlashUnit::sendModLampStatus,
+         {0, 0},
+         StatusOk,
          {kIdByte, 'X', 0x27, 0x00}},
-        {"standby on", &SdkFlashUnit::sendUnitStandby, {1, 0}, StatusOk,
+        {"standby on",
+         &SdkFlashUnit::sendUnitStandby,
+         {1, 0},
+         StatusOk,
          {kIdByte, 'Y', 0x07, 0x00}},
-        {"standby off", &SdkFlashUnit::sendUnitStandby, {0, 0}, StatusOk,
+        {"standby off",
+         &SdkFlashUnit::sendUnitStandby,
+         {0, 0},
+         StatusOk,
          {kIdByte, 'Y', 0x05, 0x00}},
-        {"power", &SdkFlashUnit::sendFlashPowerFStop, {55, 0, 0}, StatusOk,
+        {"power",
+         &SdkFlashUnit::sendFlashPowerFStop,
+         {55, 0, 0},
+         StatusOk,
          {kIdByte, 'P', 55, 0x00}},
-        {"power, empty request", &SdkFlashUnit::sendFlashPowerFStop, {}, StatusOk,
+        {"power, empty request",
+         &SdkFlashUnit::sendFlashPowerFStop,
+         {},
+         StatusOk,
          {kIdByte, 'P', 1, 0x00}},
-        {"lamp power", &SdkFlashUnit::sendModLampPowerFStop, {40, 40}, StatusOk,
+        {"lamp power",
+         &SdkFlashUnit::sendModLampPowerFStop,
+         {40, 40},
+         StatusOk,
          {kIdByte, 'M', 40, 0x00}},
-        {"lamp power, empty request", &SdkFlashUnit::sendModLampPowerFStop, {}, StatusOk,
+        {"lamp power, empty request",
+         &SdkFlashUnit::sendModLampPowerFStop,
+         {},
+         StatusOk,
          {kIdByte, 'M', 1, 0x00}},
-        {"head status", &SdkFlashUnit::sendHeadStatus, {3, 0, 0, 0, 0, 0}, StatusOk,
+        {"head status",
+         &SdkFlashUnit::sendHeadStatus,
+         {3, 0, 0, 0, 0, 0},
+         StatusOk,
          {kIdByte, 'H', 0x07, 0x00}},
-        {"head status kept to a byte", &SdkFlashUnit::sendHeadStatus, {0x81}, StatusOk,
+        {"head status kept to a byte",
+         &SdkFlashUnit::sendHeadStatus,
+         {0x81},
+         StatusOk,
          {kIdByte, 'H', 0x03, 0x00}},
-        {"head status, empty request", &SdkFlashUnit::sendHeadStatus, {}, StatusOk,
+        {"head status, empty request",
+         &SdkFlashUnit::sendHeadStatus,
+         {},
+         StatusOk,
          {kIdByte, 'H', 1, 0x00}},
         {"name", &SdkFlashUnit::sendFriendlyName, {'A', 'B'}, StatusItemNotSupported, {}},
     };
@@ -164,8 +210,7 @@ TEST_F(UnitsFirstGeneration, NothingIsSentBeforeTheStatusByteWasReported) {
         {"charge mode without audio", &SdkFlashUnit::sendChargeMode, UnitItem::Audio},
         {"photocell without lamp status", &SdkFlashUnit::sendPhotocellMode,
          UnitItem::ModLampStatus},
-        {"lamp status without charge mode", &SdkFlashUnit::sendModLampStatus,
-         UnitItem::ChargeMode},
+        {"lamp status without charge mode", &SdkFlashUnit::sendModLampStatus, UnitItem::ChargeMode},
         {"standby without standby", &SdkFlashUnit::sendUnitStandby, UnitItem::Standby},
         {"standby without auto-off", &SdkFlashUnit::sendUnitStandby, UnitItem::AutoOff},
     };
@@ -240,8 +285,7 @@ TEST_F(UnitsFirstGeneration, SlotGroupsAndUpdateSequence) {
         }
         const bool grouped = item <= 14 && item != UnitItem::FlashMode &&
                              item != UnitItem::FriendlyName && item != UnitItem::Group &&
-                             item != UnitItem::ModLampPercentage &&
-                             item != UnitItem::RadioStatus;
+                             item != UnitItem::ModLampPercentage && item != UnitItem::RadioStatus;
         EXPECT_EQ(slot->group, grouped ? summary : slot) << item;
     }
 
@@ -290,9 +334,13 @@ struct RetryCase {
 };
 
 const RetryCase kRetryCases[] = {
-    {"address", LinkState::AddressPending, LinkState::AddressFailed,
+    {"address",
+     LinkState::AddressPending,
+     LinkState::AddressFailed,
      {kToUnit, 0xB1, 0xB2, 0xB3, 0x61, kRadioId * 2 + 1, 0x00}},
-    {"restart", LinkState::RestartPending, LinkState::RestartFailed,
+    {"restart",
+     LinkState::RestartPending,
+     LinkState::RestartFailed,
      {kToUnit, 0xB1, 0xB2, 0xB3, 0x47, 0x40, 0x00}},
 };
 

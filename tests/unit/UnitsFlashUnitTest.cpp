@@ -128,7 +128,7 @@ TEST(UnitsConstructionTest, VersionListGreatestNotAboveElseSmallest) {
         std::set<uint64_t> items;
     };
     const Case cases[] = {
-        {2, 4, early}, {2, 5, late}, {25, 0, late}, {3, 1, late},
+        {2, 4, early}, {2, 5, late},    {25, 0, late}, {3, 1, late},
         {1, 9, early}, {0, 255, early}, {3, 0, early}, // 3.0 packs to 0x0003
     };
     for (const Case& c : cases) {
@@ -165,7 +165,7 @@ TEST(UnitsConstructionTest, SlotsLockSlotsAndTasks) {
     SdkInstance sdk(false);
     SdkFlashUnit* unit = sdk.createUnit(1);
     // Lock slot index by item; -1: no lock slot; -2: no slot at all.
-    const int lockOf[UnitItem::Count] = {1, 4, 0, 0, 2, 5, 0, 0, 0, 0, 3, 9,
+    const int lockOf[UnitItem::Count] = {1,  4,  0, 0,  2,  5,  0,  0,  0,  0,  3, 9,
                                          10, -1, 8, -2, -2, -2, -1, -2, -2, 10, 10};
     std::set<const Slot*> usedLocks;
     for (uint64_t item = 0; item < UnitItem::Count; ++item) {
@@ -266,8 +266,7 @@ TEST_F(UnitsUpdateSequenceTest, FullyCapableSecondGeneration) {
     SdkFlashUnit* unit = unitWith(allItems(), RadioKind::SecondGeneration, 2);
     std::vector<Task*>* sequence = unit->buildConfigUpdateSequence();
     EXPECT_EQ(sequence, &unit->updateSequence);
-    EXPECT_EQ(itemsOf(*sequence),
-              (std::vector<int32_t>{18, 5, 9, 1, 6, 11, 18, 10, 13, 2, 0, 4}));
+    EXPECT_EQ(itemsOf(*sequence), (std::vector<int32_t>{18, 5, 9, 1, 6, 11, 18, 10, 13, 2, 0, 4}));
     EXPECT_EQ(sequence->front(), unit->updateTasks[18]);
 
     // Rebuilding replaces the list rather than growing it.
@@ -427,10 +426,10 @@ TEST(UnitsPacingTest, GapBoundsWithTheScaleFactor) {
             const TimePoint now = clockNow();
             (unit->*c.start)(now);
             EXPECT_EQ(unit->pacingStart, now);
-            const long long read = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       unit->readGap).count();
-            const long long write = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        unit->writeGap).count();
+            const long long read =
+                std::chrono::duration_cast<std::chrono::milliseconds>(unit->readGap).count();
+            const long long write =
+                std::chrono::duration_cast<std::chrono::milliseconds>(unit->writeGap).count();
             EXPECT_GE(read, c.readLow) << c.name;
             EXPECT_LE(read, c.readHigh) << c.name;
             EXPECT_GE(write, c.writeLow) << c.name;

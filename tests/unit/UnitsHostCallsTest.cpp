@@ -94,8 +94,8 @@ class GuardedBytes {
 public:
     explicit GuardedBytes(const Bytes& bytes) {
         page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                            -1, 0);
+        void* mapped =
+            mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         EXPECT_NE(mapped, MAP_FAILED);
         base = static_cast<uint8_t*>(mapped);
         mprotect(base + page, page, PROT_NONE);
@@ -127,8 +127,8 @@ TEST_F(UnitsHostCallsTest, SendReadsNoMoreThanTheItemFromALongerLength) {
 }
 
 TEST_F(UnitsHostCallsTest, ItemsWithoutAWritableSlotAreRefused) {
-    const uint64_t refused[] = {UnitItem::FlashCount, 15, 18, 21, 22, 1000,
-                                std::numeric_limits<uint64_t>::max()};
+    const uint64_t refused[] = {
+        UnitItem::FlashCount, 15, 18, 21, 22, 1000, std::numeric_limits<uint64_t>::max()};
     for (uint64_t item : refused) {
         EXPECT_EQ(send(item, {1, 2, 3, 4}), StatusUnsupported) << "item " << item;
     }
@@ -220,8 +220,7 @@ class CountWatcher : public RecordingChannel {
 public:
     using RecordingChannel::RecordingChannel;
 
-    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c,
-              int64_t d) override {
+    void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d) override {
         if (watched != nullptr && type == 12 && subtype == 1) {
             countsSeen.push_back(watched->writeCount.load());
         }

@@ -21,8 +21,8 @@
 namespace iotSdk::unitsTest {
 
 using Message = testSupport::HostMessage;
-using testSupport::RecordingChannel;
 using testSupport::makeRecordingChannel;
+using testSupport::RecordingChannel;
 
 // Command code of item i in the tests' option table: distinct and never 0.
 constexpr uint8_t codeOf(uint64_t item) { return static_cast<uint8_t>(0x40 + item); }

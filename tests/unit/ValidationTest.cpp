@@ -69,8 +69,8 @@ TEST_F(ValidationCompareTest, MaskedCompareNeedsEqualNonEmptyLengths) {
     for (const Case& c : {Case{11, 11, 11, true}, Case{10, 11, 11, false}, Case{11, 10, 11, false},
                           Case{11, 11, 10, false}, Case{0, 0, 0, false}}) {
         slot->requestedCount = slot->confirmedCount.load() + 1;
-        context->configValidate->compareMasked(unit->validateTask, slot, c.requested, a,
-                                               c.reported, a, c.mask, mask);
+        context->configValidate->compareMasked(unit->validateTask, slot, c.requested, a, c.reported,
+                                               a, c.mask, mask);
         EXPECT_EQ(slot->confirmedCount.load() == slot->requestedCount, c.match)
             << c.requested << "/" << c.reported << "/" << c.mask;
     }
@@ -131,8 +131,8 @@ TEST_F(ValidationCompareTest, ModellingLampRulesPerFamily) {
     for (const Case& c : cases) {
         unit->setFlag(UnitAttribute::Family, c.family);
         EXPECT_EQ(confirms(c.item, c.requested, c.reported), c.match)
-            << "family " << int(c.family) << " item " << c.item << " "
-            << int(c.requested[0]) << "/" << int(c.reported[0]);
+            << "family " << int(c.family) << " item " << c.item << " " << int(c.requested[0]) << "/"
+            << int(c.reported[0]);
     }
 }
 
@@ -166,8 +166,8 @@ TEST_F(ValidationCompareTest, WholeValueAndFirstByteItems) {
 }
 
 TEST_F(ValidationCompareTest, ItemsWithoutComparisonAreNeverConfirmed) {
-    for (uint64_t item : {UnitItem::Address, UnitItem::Restart, UnitItem::Summary,
-                          UnitItem::FlashCount}) {
+    for (uint64_t item :
+         {UnitItem::Address, UnitItem::Restart, UnitItem::Summary, UnitItem::FlashCount}) {
         Slot* slot = unit->slots[item];
         slot->requestedCount = 1;
         slot->accept(context->configValidate, unit->validateTask);
@@ -178,13 +178,12 @@ TEST_F(ValidationCompareTest, ItemsWithoutComparisonAreNeverConfirmed) {
 TEST_F(ValidationCompareTest, AValueNeverReportedIsNoMatch) {
     // A fresh unit's store reads as zeros; a zero request must not be confirmed by that.
     SdkFlashUnit* fresh = makeUnit(RadioKind::SecondGeneration);
-    const uint64_t items[] = {UnitItem::Audio,        UnitItem::ChargeMode,
-                              UnitItem::FlashMode,    UnitItem::FlashPower,
-                              UnitItem::FriendlyName, UnitItem::Group,
-                              UnitItem::HeadStatus,   UnitItem::ModLampPower,
-                              UnitItem::ModLampPercentage, UnitItem::ModLampStatus,
-                              UnitItem::Photocell,    UnitItem::Standby,
-                              UnitItem::RadioStatus,  UnitItem::AutoOff};
+    const uint64_t items[] = {
+        UnitItem::Audio,         UnitItem::ChargeMode,   UnitItem::FlashMode,
+        UnitItem::FlashPower,    UnitItem::FriendlyName, UnitItem::Group,
+        UnitItem::HeadStatus,    UnitItem::ModLampPower, UnitItem::ModLampPercentage,
+        UnitItem::ModLampStatus, UnitItem::Photocell,    UnitItem::Standby,
+        UnitItem::RadioStatus,   UnitItem::AutoOff};
     for (uint64_t item : items) {
         const Bytes zeros(static_cast<size_t>(itemSizeOf(item)), 0);
         EXPECT_FALSE(confirms(fresh, item, zeros, nullptr)) << item;
@@ -276,8 +275,8 @@ TEST_F(ValidationRoundTest, SilentUnitEndsInAbandonNotConfirm) {
     // Nothing was ever reported and the unit never answers: requests that equal the store's
     // zero fill must still be abandoned.
     setRetries(2);
-    for (uint64_t item : {UnitItem::FlashPower, UnitItem::FlashMode, UnitItem::FriendlyName,
-                          UnitItem::Group}) {
+    for (uint64_t item :
+         {UnitItem::FlashPower, UnitItem::FlashMode, UnitItem::FriendlyName, UnitItem::Group}) {
         link->sent.clear();
         ASSERT_EQ(send(item, Bytes(static_cast<size_t>(itemSizeOf(item)), 0)), StatusOk);
         drain();

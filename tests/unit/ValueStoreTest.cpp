@@ -77,7 +77,8 @@ std::unique_ptr<DataAccessor> makeStore(StoreKind kind) {
 
 class AnyStoreTest : public ::testing::TestWithParam<StoreKind> {};
 
-INSTANTIATE_TEST_SUITE_P(Stores, AnyStoreTest, ::testing::Values(StoreKind::Buffer, StoreKind::Property),
+INSTANTIATE_TEST_SUITE_P(Stores, AnyStoreTest,
+                         ::testing::Values(StoreKind::Buffer, StoreKind::Property),
                          [](const auto& info) {
                              return info.param == StoreKind::Buffer ? "Buffer" : "Property";
                          });
@@ -111,7 +112,8 @@ TEST_P(AnyStoreTest, StoredValueOfEveryItemReadsBack) {
 
 TEST_P(AnyStoreTest, FlagsReadZero) {
     auto store = makeStore(GetParam());
-    for (uint64_t index : {uint64_t{0}, uint64_t{12}, uint64_t{44}, std::numeric_limits<uint64_t>::max()}) {
+    for (uint64_t index :
+         {uint64_t{0}, uint64_t{12}, uint64_t{44}, std::numeric_limits<uint64_t>::max()}) {
         store->setFlag(index, 0x7F);
         EXPECT_EQ(store->getFlag(index), 0u);
     }

@@ -21,10 +21,10 @@ public:
     void finishConnection() override;
 
 private:
-    void
-    onDeviceOpened(iotBtWindows::ble::AsyncOperation<iotBtWindows::ble::BluetoothLEDevicePtr>& op);
-    void
-    onServices(iotBtWindows::ble::AsyncOperation<iotBtWindows::ble::GattDeviceServicesResult>& op);
+    void onDeviceOpened(
+        iotBtWindows::ble::AsyncOperation<iotBtWindows::ble::BluetoothLEDevicePtr>& op);
+    void onServices(
+        iotBtWindows::ble::AsyncOperation<iotBtWindows::ble::GattDeviceServicesResult>& op);
     void onCharacteristics(
         iotBtWindows::ble::AsyncOperation<iotBtWindows::ble::GattCharacteristicsResult>& op);
     void onNotifyEnabled(

@@ -30,27 +30,27 @@ JNIEXPORT void JNICALL Java_com_korvane_software_tests_SimStudio_clearRecords(JN
 }
 
 JNIEXPORT jint JNICALL Java_com_korvane_software_tests_SimStudio_outputReportCount(JNIEnv*,
-                                                                                  jclass) {
+                                                                                   jclass) {
     return kvSim_outputReportCount();
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_korvane_software_tests_SimStudio_outputReport(JNIEnv* env,
-                                                                                   jclass,
-                                                                                   jint index) {
+                                                                                    jclass,
+                                                                                    jint index) {
     std::vector<uint8_t> report(256);
     const int size = kvSim_outputReport(index, report.data(), report.size());
     return toJava(env, report.data(), size);
 }
 
 JNIEXPORT jint JNICALL Java_com_korvane_software_tests_SimStudio_unitFlashes(JNIEnv*, jclass,
-                                                                            jint address) {
+                                                                             jint address) {
     return kvSim_unitFlashes(static_cast<uint32_t>(address));
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_korvane_software_tests_SimStudio_unitValue(JNIEnv* env,
-                                                                                jclass,
-                                                                                jint address,
-                                                                                jint item) {
+                                                                                 jclass,
+                                                                                 jint address,
+                                                                                 jint item) {
     std::vector<uint8_t> value(64);
     const int size =
         kvSim_unitValue(static_cast<uint32_t>(address), item, value.data(), value.size());
