@@ -4,8 +4,8 @@
 set -euo pipefail
 
 demo_packages=(cmake ninja-build g++ pkg-config libhidapi-dev openjdk-17-jdk-headless)
-packages=("${demo_packages[@]}" clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev)
+packages=("${demo_packages[@]}" clang clang-format libclang-rt-14-dev libgtest-dev
+          libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = demo ]; then
   packages=("${demo_packages[@]}")
 fi
