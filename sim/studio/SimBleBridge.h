@@ -47,7 +47,6 @@ public:
     std::vector<std::vector<uint8_t>> receiveWrite(const uint8_t* data, size_t length,
                                                    SimRadioMedium& medium);
     void setNotifying(bool on) { notifying = on; }
-    bool isNotifying() const { return notifying; }
     // Out of reach the connection drops: the CCCD goes back to off and a half-sent split frame
     // is forgotten.
     void setInReach(bool inReach);

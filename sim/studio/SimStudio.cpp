@@ -557,7 +557,6 @@ bool SimStudio::setBleBridgeInReach(uint64_t address, bool inReach) {
     if (bridge == nullptr) {
         return false;
     }
-    bridge->settings.inReach = inReach;
     bridge->setInReach(inReach);
     return true;
 }
