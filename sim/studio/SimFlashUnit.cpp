@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/studio/SimUnitCodes.h"
+
 namespace iotSdk::sim {
 
 namespace {
@@ -12,27 +14,6 @@ constexpr size_t kItemSizes[SimFlashUnit::kValueItems] = {1, 1, 11, 3, 16, 1, 6,
                                                           1, 2, 2,  2, 3,  4, 3};
 constexpr uint8_t kReportMarker = 0xF9;
 constexpr size_t kNameLength = 16;
-
-// Option indexes of the frame codes.
-constexpr int32_t kPadding = 23;
-constexpr int32_t kFiller = 24;
-constexpr int32_t kWriteCode = 25;
-constexpr int32_t kToAll = 26;
-constexpr int32_t kToOne = 27;
-constexpr int32_t kNameParam = 29;
-constexpr int32_t kNameOffset = 30;
-
-// Item ids with a role of their own.
-constexpr int32_t kItemName = 4;
-constexpr int32_t kItemGroup = 5;
-constexpr int32_t kItemStandby = 11;
-constexpr int32_t kItemRadioStatus = 12;
-constexpr int32_t kItemFlashCount = 13;
-constexpr int32_t kItemTrigger = 15;
-constexpr int32_t kItemOldStandby = 16;
-constexpr int32_t kItemSummary = 18;
-constexpr int32_t kItemScan = 19;
-constexpr int32_t kItemEeprom = 20;
 
 std::vector<uint8_t> defaultValue(int32_t item, const SimProduct& product) {
     std::vector<uint8_t> value(kItemSizes[item], 0);

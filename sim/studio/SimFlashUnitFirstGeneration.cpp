@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "sim/studio/SimUnitCodes.h"
+
 namespace iotSdk::sim {
 
 namespace {
 
-// Option indexes of the frame codes and of the items with a role here.
-constexpr int32_t kPadding = 23;
-constexpr int32_t kToAll = 26;
-constexpr int32_t kToOne = 27;
-constexpr int32_t kItemTrigger = 15;
-constexpr int32_t kItemScan = 19;
-constexpr int32_t kItemAddress = 21;
-constexpr int32_t kItemRestart = 22;
-
+// The items whose values the letter frames carry.
 constexpr int32_t kItemAudio = 0;
 constexpr int32_t kItemCharge = 1;
 constexpr int32_t kItemPower = 3;
@@ -23,8 +17,6 @@ constexpr int32_t kItemHead = 6;
 constexpr int32_t kItemLampPower = 7;
 constexpr int32_t kItemLampStatus = 9;
 constexpr int32_t kItemPhotocell = 10;
-constexpr int32_t kItemStandby = 11;
-constexpr int32_t kItemFlashCount = 13;
 constexpr int32_t kItemAutoOff = 14;
 
 constexpr uint8_t kRestartArgument = 0x40;
