@@ -463,7 +463,6 @@ int SimStudio::hidRead(hid_device_* device, unsigned char* data, size_t length) 
     if (takeFailure(SimFailure::ZeroReads)) {
         return static_cast<int>(count);
     }
-    std::array<uint8_t, SimUsbBridge::kInputSize> report{};
     size_t answered = count;
     if (scripted) {
         if (script.empty()) {
@@ -476,22 +475,18 @@ int SimStudio::hidRead(hid_device_* device, unsigned char* data, size_t length) 
         }
         answered = std::min(count, static_cast<size_t>(next.count));
         std::copy_n(next.bytes.begin(), std::min(answered, next.bytes.size()), data);
-        if (std::any_of(data, data + answered, [](uint8_t byte) { return byte != 0; })) {
-            record(&inputs, "in",
-                   SimWireRecord{open->bridge->serial(),
-                                 std::vector<uint8_t>(data, data + answered), true});
-        }
-        return static_cast<int>(answered);
-    }
-    if (open->bridge->nextInput(&report)) {
-        std::memcpy(data, report.data(), count);
-        if (std::any_of(data, data + count, [](uint8_t byte) { return byte != 0; })) {
-            record(&inputs, "in",
-                   SimWireRecord{open->bridge->serial(), std::vector<uint8_t>(data, data + count),
-                                 true});
+    } else {
+        std::array<uint8_t, SimUsbBridge::kInputSize> report{};
+        if (open->bridge->nextInput(&report)) {
+            std::memcpy(data, report.data(), count);
         }
     }
-    return static_cast<int>(count);
+    if (std::any_of(data, data + answered, [](uint8_t byte) { return byte != 0; })) {
+        record(&inputs, "in",
+               SimWireRecord{open->bridge->serial(), std::vector<uint8_t>(data, data + answered),
+                             true});
+    }
+    return static_cast<int>(answered);
 }
 
 int SimStudio::hidSerialNumber(hid_device_* device, wchar_t* buffer, size_t maxLength) {
