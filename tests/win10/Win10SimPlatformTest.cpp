@@ -21,6 +21,7 @@
 #include "korvane/kvIotBle.h"
 #include "sim/studio/SimStudio.h"
 #include "tests/ble/BridgeExports.h"
+#include "tests/ble/HostCallLog.h"
 
 namespace win10SimTest {
 namespace {
@@ -33,44 +34,32 @@ using iotSdk::sim::SimStudio;
 
 constexpr uint64_t kBridge = 0xC0FFEE5A1001ULL;
 
-struct Task {
-    bool executed = false;
-    int32_t type = 0;
-    int32_t subtype = 0;
-    int64_t a = 0;
-    int64_t c = 0;
-};
+using bleTestSupport::HostCall;
 
 // What the library sent to its host, from any thread.
-struct Host {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<Task> tasks;
+struct Host : bleTestSupport::HostCallLog {
     void* api = nullptr;
     int64_t nextRecord = 0x7000;
 
-    void add(Task task) {
-        std::lock_guard<std::mutex> lock(mutex);
-        tasks.push_back(task);
-        changed.notify_all();
-    }
     size_t size() {
         std::lock_guard<std::mutex> lock(mutex);
-        return tasks.size();
+        return calls.size();
     }
-    int count(int32_t type, int32_t subtype, bool executed = false) {
+    // Queued tasks of the kind so far.
+    int count(int32_t type, int32_t subtype) {
         std::lock_guard<std::mutex> lock(mutex);
-        return static_cast<int>(std::count_if(tasks.begin(), tasks.end(), [&](const Task& t) {
-            return t.type == type && t.subtype == subtype && t.executed == executed;
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const HostCall& t) {
+            return t.type == type && t.subtype == subtype && t.kind == HostCall::Enqueue;
         }));
     }
     // Waits (bounded) until n queued tasks of the kind have arrived; the n-th.
-    bool waitFor(int32_t type, int32_t subtype, int n = 1, Task* found = nullptr) {
+    bool waitFor(int32_t type, int32_t subtype, int n = 1, HostCall* found = nullptr) {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(20), [&] {
             int seen = 0;
-            for (const Task& t : tasks) {
-                if (!t.executed && t.type == type && t.subtype == subtype && ++seen == n) {
+            for (const HostCall& t : calls) {
+                if (t.kind == HostCall::Enqueue && t.type == type && t.subtype == subtype &&
+                    ++seen == n) {
                     if (found != nullptr) {
                         *found = t;
                     }
@@ -90,14 +79,14 @@ struct Library : bleTestSupport::BridgeExports {
 };
 
 int32_t enqueue(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c, int64_t) {
-    static_cast<Host*>(host)->add(Task{false, type, subtype, a, c});
+    static_cast<Host*>(host)->add(HostCall{HostCall::Enqueue, type, subtype, a, 0, c, 0, {}, {}});
     return 0;
 }
 
 // As the core SDK does: a record for a registered bridge, told to the library nested.
 int32_t execute(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c, int64_t) {
     auto* record = static_cast<Host*>(host);
-    record->add(Task{true, type, subtype, a, c});
+    record->add(HostCall{HostCall::Execute, type, subtype, a, 0, c, 0, {}, {}});
     if (type == 6 && subtype == 3) {
         int64_t id = 0;
         {
@@ -137,7 +126,7 @@ struct SimPlatformTest : ::testing::Test {
         ASSERT_EQ(lib.addProduct(api, 200, 6, "KV-BLE"), 0);
         // The bridge as discovery finds it, registered as the core SDK registers it.
         manager()->startScan();
-        Task found;
+        HostCall found;
         ASSERT_TRUE(host.waitFor(6, 2, 1, &found));
         manager()->stopScan();
         bridge = reinterpret_cast<BridgeDevice*>(found.a);
