@@ -78,12 +78,6 @@ void SdkHandleRegistry::waitUntilLeft(const SdkContext* context) {
     }
 }
 
-SdkContext* SdkHandleRegistry::contextOf(uint64_t handle) const {
-    std::shared_lock lock(mutex);
-    const Entry* entry = find(handle);
-    return entry != nullptr ? entry->context : nullptr;
-}
-
 bool SdkHandleRegistry::isKind(uint64_t handle, HandleKind kind) const {
     std::shared_lock lock(mutex);
     const Entry* entry = find(handle);

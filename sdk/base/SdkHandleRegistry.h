@@ -32,8 +32,6 @@ public:
     // falls.
     static void waitUntilLeft(const SdkContext* context);
 
-    // The instance of any known handle; null otherwise.
-    SdkContext* contextOf(uint64_t handle) const;
     bool isKind(uint64_t handle, HandleKind kind) const;
 
     SdkTarvexModule* module(uint64_t handle) const;

@@ -70,8 +70,8 @@ int32_t SdkBleLibrary::writeWith(KvIotBleWriteFn entry, SdkBridgeDevice* bridge,
     if (entry == nullptr) {
         return kNotBound;
     }
-    void* native = nullptr;
-    libraryBridge(Task::fromPointer(bridge), &native);
+    // The bridge is the core's own selected one, not a handle from outside: no lookup.
+    void* native = bridge != nullptr ? Task::asPointer<void>(bridge->nativeHandle) : nullptr;
     return entry(native, length, bytes);
 }
 
