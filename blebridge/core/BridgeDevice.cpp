@@ -15,7 +15,6 @@ namespace iotBtWindows {
 
 namespace {
 
-constexpr int32_t kFirstPropertyId = 2;
 constexpr uint8_t kRadioTransmit = 0x04;
 constexpr uint8_t kPoll = 0x05;
 constexpr uint8_t kFirstPacketMark = 0x21;
@@ -59,12 +58,17 @@ BridgeDevice::BridgeDevice(BleContext* context)
 
 BridgeDevice::~BridgeDevice() { LiveBridges::remove(this); }
 
+iotSdk::ArrayBuffering<uint8_t>* BridgeDevice::propertyBuffer(int32_t id) {
+    const int32_t index = id - propertyMatchedProduct;
+    return index >= 0 && index <= propertyAddress - propertyMatchedProduct ? properties[index]
+                                                                           : nullptr;
+}
+
 int32_t BridgeDevice::getProperty(int32_t id, size_t* size, uint8_t** data) {
-    const int32_t index = id - kFirstPropertyId;
-    if (index < 0 || index >= 3) {
+    iotSdk::ArrayBuffering<uint8_t>* buffer = propertyBuffer(id);
+    if (buffer == nullptr) {
         return OpStatusUnsupported;
     }
-    iotSdk::ArrayBuffering<uint8_t>* buffer = properties[index];
     if (size != nullptr) {
         *size = buffer->size();
     }
@@ -100,11 +104,10 @@ int32_t BridgeDevice::setPropertyString(int32_t id, const std::string& value) {
 }
 
 int32_t BridgeDevice::setPropertyBytes(int32_t id, size_t length, const uint8_t* bytes) {
-    const int32_t index = id - kFirstPropertyId;
-    if (index < 0 || index >= 3) {
+    iotSdk::ArrayBuffering<uint8_t>* buffer = propertyBuffer(id);
+    if (buffer == nullptr) {
         return OpStatusUnsupported;
     }
-    iotSdk::ArrayBuffering<uint8_t>* buffer = properties[index];
     const size_t capacity = buffer->size();
     const size_t copied = bytes != nullptr ? (length < capacity ? length : capacity) : 0;
     uint8_t* target = buffer->data();

@@ -26,6 +26,11 @@ public:
     BridgeDevice(const BridgeDevice&) = delete;
     BridgeDevice& operator=(const BridgeDevice&) = delete;
 
+    // Ids of the properties the host reads.
+    static constexpr int32_t propertyMatchedProduct = 2;
+    static constexpr int32_t propertyName = 3;
+    static constexpr int32_t propertyAddress = 4;
+
     // Closes the GATT connection and releases its objects.
     virtual void disconnect() = 0;
     // Properties 2 (matched product, 1 byte), 3 (name, 32) and 4 (address, 8): the buffer's
@@ -76,6 +81,8 @@ public:
     bool registered = false;
 
 protected:
+    // The buffer of the property, or null for an unknown id.
+    iotSdk::ArrayBuffering<uint8_t>* propertyBuffer(int32_t id);
     // The completion of a GATT write, on a platform thread: a failure reconnects.
     void onWriteCompleted(ble::AsyncOperation<ble::GattCommunicationStatus>& operation);
 };

@@ -13,10 +13,6 @@ namespace iotBtWindows {
 
 namespace {
 
-constexpr int32_t kMatchedProduct = 2;
-constexpr int32_t kName = 3;
-constexpr int32_t kAddress = 4;
-
 bool startsWith(const ble::Buffer& advertised, const std::string& name) {
     return advertised.size() >= name.size() &&
            std::equal(name.begin(), name.end(), advertised.begin(),
@@ -79,9 +75,10 @@ void BleDelegateWindows10::onAdvertisementReceived(
             BridgeDevice* bridge = context->platform->createBridgeDevice();
             bridge->address = args.bluetoothAddress;
             const auto product = static_cast<uint8_t>(productId & 0xFF);
-            bridge->setPropertyBytes(kMatchedProduct, 1, &product);
-            bridge->setPropertyBytes(kName, advertised.size(), advertised.data());
-            bridge->setPropertyU64(kAddress, args.bluetoothAddress);
+            bridge->setPropertyBytes(BridgeDevice::propertyMatchedProduct, 1, &product);
+            bridge->setPropertyBytes(BridgeDevice::propertyName, advertised.size(),
+                                     advertised.data());
+            bridge->setPropertyU64(BridgeDevice::propertyAddress, args.bluetoothAddress);
             bridge->setState(BridgeConnectionState::Idle);
             // The host's queue takes it over; registration keeps one object per address.
             context->threadRxTx->enqueue(

@@ -17,9 +17,6 @@ namespace iotBtWindows {
 
 namespace {
 
-constexpr int32_t kMatchedProduct = 2;
-constexpr int32_t kName = 3;
-constexpr int32_t kAddress = 4;
 constexpr size_t kAddressBytes = 8;
 
 bool startsWith(const std::wstring& name, const std::string& prefix) {
@@ -72,9 +69,9 @@ void BleDelegateWindows8::onDeviceAdded(ble::DeviceWatcher&,
             bridge->setDeviceInformation(device);
             bridge->address = address;
             const auto product = static_cast<uint8_t>(productId);
-            bridge->setPropertyBytes(kMatchedProduct, 1, &product);
-            bridge->setPropertyWideString(kName, name);
-            bridge->setPropertyU64(kAddress, address);
+            bridge->setPropertyBytes(BridgeDevice::propertyMatchedProduct, 1, &product);
+            bridge->setPropertyWideString(BridgeDevice::propertyName, name);
+            bridge->setPropertyU64(BridgeDevice::propertyAddress, address);
             // The device record is all that opening the service needs.
             bridge->setState(BridgeConnectionState::DeviceReady);
             context->threadRxTx->enqueue(
