@@ -21,9 +21,9 @@
 #include "sdk/protocol/CommandBlocks.h"
 #include "sdk/protocol/FirstGenReport.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 #include "sdk/transport/SdkWorkerLine.h"
+#include "wire/BridgeCommand.h"
 
 namespace iotSdk {
 
