@@ -102,6 +102,7 @@ KV_IOT_BLE_EXPORT void* kvIotBle_factoryApi(void* hostContext, KvIotBleDecodeCal
         context->platform = context->util->createPlatform();
         context->bleManager = context->platform->createBleManager();
         context->threadRxTx = new OpThreadRxTx(context);
+        context->notifications = context->threadRxTx;
         context->dispatcherCore = new OpDispatcherCore(context);
         context->dispatcherRxTx = new OpDispatcherRxTx(context);
         context->dispatcherUi = new OpDispatcherUi(context);

@@ -30,7 +30,7 @@ BridgeDevice::BridgeDevice(BleContext* context)
     : context(context),
       properties{&matchedProduct, &name, &addressBytes},
       delegate(std::make_shared<BridgeDelegate>(context)) {
-    LiveBridges::add(this);
+    LiveBridges::add(this, context);
 }
 
 BridgeDevice::~BridgeDevice() { LiveBridges::remove(this); }
