@@ -5,8 +5,10 @@
  * (included below): results KV_STATUS_*, task types and subtypes, host messages, options,
  * items and their sizes, unit attributes and product kinds.
  *
- * Threads: every export runs on the thread that calls it and may be called from any thread;
- * none waits on a lock of its own (the queue pushes hold a queue's lock for the push alone).
+ * Threads: every export runs on the thread that calls it and may be called from any thread.
+ * Two wait: kvIotSdk_executeRxTxTask for the worker's turn in progress, kvIotSdk_freeApi for
+ * the calls already inside the instance; the others take no lock of the SDK's beyond a queue's
+ * lock for one push.
  * The only thread the SDK creates is its worker, started by the start task. No export throws:
  * results are status codes or nothing. Unknown handles are refused like null ones.
  *
@@ -49,9 +51,10 @@ extern "C" {
  * and execute the start task. Any thread; the handle is the caller's to release. */
 KV_IOT_SDK_EXPORT uint64_t kvIotSdk_factoryApi(uint64_t hostValue1, uint64_t hostValue2);
 
-/* Stops the worker thread and releases the instance with its units and bridges; every handle
- * of the instance is invalid afterwards. A null or unknown handle: nothing. Call it once, from
- * a host thread, when no other thread uses the instance. */
+/* Takes the instance's handles out (calls made from then on see an unknown handle), waits for
+ * the calls already inside the instance to leave, stops the worker thread and releases the
+ * instance with its units and bridges. A null or unknown handle, or a second release of the
+ * same one from any thread: nothing. */
 KV_IOT_SDK_EXPORT void kvIotSdk_freeApi(uint64_t handle);
 
 /* Stores a piece of the record of product productId (created zeroed on first use):
