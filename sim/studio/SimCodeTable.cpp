@@ -1,7 +1,6 @@
 #include "sim/studio/SimCodeTable.h"
 
 #include <set>
-#include <sstream>
 
 #include "sim/studio/SimKeyTable.h"
 #include "sim/studio/SimText.h"
@@ -181,45 +180,38 @@ const SimProduct* SimCodeTable::product(uint32_t id) const {
 
 bool SimCodeTable::parse(const std::string& text, std::string* error) {
     CodesText codes;
-    auto fail = [&](int line, const std::string& why) {
+    SimTextLines lines(text, "codes", "#!");
+    auto fail = [&](const std::string& why) {
         if (error != nullptr) {
-            *error = "codes line " + std::to_string(line) + ": " + why;
+            *error = lines.error(why);
         }
         return false;
     };
 
-    std::istringstream in(text);
-    std::string raw;
-    int lineNumber = 0;
-    while (std::getline(in, raw)) {
-        ++lineNumber;
-        const std::string line = trimText(raw);
-        if (line.empty() || line[0] == '#' || line[0] == '!') {
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            return fail(lineNumber, "expected key=value");
-        }
+    std::string line;
+    while (lines.next(&line)) {
+        std::string key;
+        std::string value;
         std::string why;
-        if (!applySimKey(codeKeys(), trimText(line.substr(0, equals)),
-                         trimText(line.substr(equals + 1)), &codes, "unknown key '{key}'", &why)) {
-            return fail(lineNumber, why);
+        if (!splitKeyValue(line, &key, &value)) {
+            return fail("expected key=value");
+        }
+        if (!applySimKey(codeKeys(), key, value, &codes, "unknown key '{key}'", &why)) {
+            return fail(why);
         }
     }
 
     if (codes.seenOptions.size() != static_cast<size_t>(kOptionCount)) {
-        return fail(lineNumber, "options 0-30 must all be given");
+        return fail("options 0-30 must all be given");
     }
     if (codes.haveList) {
         for (uint32_t id : codes.listed) {
             if (codes.products.find(id) == codes.products.end()) {
-                return fail(lineNumber,
-                            "product " + std::to_string(id) + " is listed but not described");
+                return fail("product " + std::to_string(id) + " is listed but not described");
             }
         }
         if (codes.listed.size() != codes.products.size()) {
-            return fail(lineNumber, "every described product must be listed in 'products'");
+            return fail("every described product must be listed in 'products'");
         }
     }
     options = codes.options;

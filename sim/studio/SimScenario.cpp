@@ -1,7 +1,6 @@
 #include "sim/studio/SimScenario.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "sim/studio/SimKeyTable.h"
 #include "sim/studio/SimText.h"
@@ -297,31 +296,25 @@ bool SimScenario::parse(const std::string& text, SimScenario* out, std::string* 
     enum class Section { Top, Bridge, BleBridge, Unit } section = Section::Top;
     std::set<std::string> seenUnitKeys;
 
-    auto fail = [&](int line, const std::string& why) {
+    SimTextLines lines(text, "scenario", "#");
+    auto fail = [&](const std::string& why) {
         if (error != nullptr) {
-            *error = "scenario line " + std::to_string(line) + ": " + why;
+            *error = lines.error(why);
         }
         return false;
     };
-    auto checkUnit = [&](int line) {
+    auto checkUnit = [&]() {
         if (section == Section::Unit &&
             (seenUnitKeys.count("address") == 0 || seenUnitKeys.count("product") == 0)) {
-            return fail(line, "a unit needs an address and a product");
+            return fail("a unit needs an address and a product");
         }
         return true;
     };
 
-    std::istringstream in(text);
-    std::string raw;
-    int lineNumber = 0;
-    while (std::getline(in, raw)) {
-        ++lineNumber;
-        const std::string line = trimText(raw);
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
+    std::string line;
+    while (lines.next(&line)) {
         if (line == "[bridge]" || line == "[bleBridge]" || line == "[unit]") {
-            if (!checkUnit(lineNumber)) {
+            if (!checkUnit()) {
                 return false;
             }
             seenUnitKeys.clear();
@@ -337,13 +330,11 @@ bool SimScenario::parse(const std::string& text, SimScenario* out, std::string* 
             }
             continue;
         }
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            return fail(lineNumber,
-                        "expected key = value or a [bridge], [bleBridge] or [unit] section");
+        std::string key;
+        std::string value;
+        if (!splitKeyValue(line, &key, &value)) {
+            return fail("expected key = value or a [bridge], [bleBridge] or [unit] section");
         }
-        const std::string key = trimText(line.substr(0, equals));
-        const std::string value = trimText(line.substr(equals + 1));
         std::string why;
         bool ok = true;
         switch (section) {
@@ -365,23 +356,23 @@ bool SimScenario::parse(const std::string& text, SimScenario* out, std::string* 
             break;
         }
         if (!ok) {
-            return fail(lineNumber, why);
+            return fail(why);
         }
     }
-    if (!checkUnit(lineNumber)) {
+    if (!checkUnit()) {
         return false;
     }
     for (size_t i = 0; i < scenario.bleBridges.size(); ++i) {
         for (size_t j = i + 1; j < scenario.bleBridges.size(); ++j) {
             if (scenario.bleBridges[i].address == scenario.bleBridges[j].address) {
-                return fail(lineNumber, "two BLE bridges share an address");
+                return fail("two BLE bridges share an address");
             }
         }
     }
     for (size_t i = 0; i < scenario.units.size(); ++i) {
         for (size_t j = i + 1; j < scenario.units.size(); ++j) {
             if (scenario.units[i].address == scenario.units[j].address) {
-                return fail(lineNumber, "two units share an address");
+                return fail("two units share an address");
             }
         }
     }
