@@ -1,5 +1,6 @@
 package com.korvane.software;
 
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.LinkedBlockingQueue;
@@ -320,7 +321,12 @@ public class KorvaneSdk {
     private final BlockingQueue<Message> messages = new LinkedBlockingQueue<>();
     private final long handle;
 
-    /** Loads the library named by the system property {@value #LIBRARY_PROPERTY}. */
+    /**
+     * Loads the library named by the system property {@value #LIBRARY_PROPERTY}.
+     *
+     * @throws IllegalStateException when the property is not set, or as {@link
+     *     #KorvaneSdk(Path)}
+     */
     public KorvaneSdk() {
         this(libraryFromProperty());
     }
@@ -328,21 +334,38 @@ public class KorvaneSdk {
     /**
      * Loads the core library from the given file and creates an SDK instance.
      *
-     * @throws IllegalStateException when the SDK cannot be created
+     * @throws IllegalStateException when the library file is missing or cannot be loaded (the
+     *     message names the file looked for and how to name another), or when the SDK cannot be
+     *     created
      */
     public KorvaneSdk(Path library) {
-        System.load(library.toAbsolutePath().toString());
+        loadLibrary(library.toAbsolutePath());
         handle = factoryApi();
         if (handle == 0) {
             throw new IllegalStateException("the SDK could not be created");
         }
     }
 
+    private static void loadLibrary(Path file) {
+        String howToName = "; give the core library file (libKorvaneSoftwareSdk.so) to new"
+                + " KorvaneSdk(path) or name it with -D" + LIBRARY_PROPERTY + "=<file>";
+        if (!Files.isRegularFile(file)) {
+            throw new IllegalStateException("no core library at " + file + howToName);
+        }
+        try {
+            System.load(file.toString());
+        } catch (UnsatisfiedLinkError e) {
+            throw new IllegalStateException("the core library " + file + " cannot be loaded ("
+                    + e.getMessage() + ")" + howToName, e);
+        }
+    }
+
     private static Path libraryFromProperty() {
         String name = System.getProperty(LIBRARY_PROPERTY);
         if (name == null || name.isEmpty()) {
-            throw new IllegalStateException(
-                    "set " + LIBRARY_PROPERTY + " to the core library file");
+            throw new IllegalStateException("set " + LIBRARY_PROPERTY
+                    + " to the core library file (-D" + LIBRARY_PROPERTY
+                    + "=/opt/korvane/lib/libKorvaneSoftwareSdk.so, say)");
         }
         return Path.of(name);
     }
