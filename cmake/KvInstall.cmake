@@ -47,6 +47,22 @@ if(TARGET korvane_sdk_jar)
     "set(KorvaneSoftwareSdk_JAR \"\${PACKAGE_PREFIX_DIR}/${KV_JAR_INSTALLED}\")")
 endif()
 
+# The simulated studio, an optional component that a plain install leaves out
+# (cmake --install <build> --component studio): its libraries in lib/korvane-studio, under the
+# file names of hidapi and of the Bluetooth LE platform layer, so that
+# LD_LIBRARY_PATH=<prefix>/lib/korvane-studio puts them in place of the system's for a host that
+# tries the SDK without hardware; the default scenario and the code table (the radio codes and
+# the products a host loads) in share/korvane/studio.
+if(TARGET kv_sim_studio)
+  set(KV_STUDIO_LIBDIR ${CMAKE_INSTALL_LIBDIR}/korvane-studio)
+  set(KV_STUDIO_DATADIR ${CMAKE_INSTALL_DATADIR}/korvane/studio)
+  install(TARGETS kv_sim_studio kv_sim_hidapi kv_sim_bleplatform
+    LIBRARY DESTINATION ${KV_STUDIO_LIBDIR} NAMELINK_SKIP COMPONENT studio EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/studio/default.scenario
+      ${PROJECT_SOURCE_DIR}/studio/codes.properties
+    DESTINATION ${KV_STUDIO_DATADIR} COMPONENT studio EXCLUDE_FROM_ALL)
+endif()
+
 # The CMake package, relocatable with the installed tree.
 install(EXPORT KorvaneSoftwareSdkTargets NAMESPACE KorvaneSoftwareSdk::
   DESTINATION ${KV_INSTALL_CMAKEDIR})
