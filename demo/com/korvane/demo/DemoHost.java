@@ -138,7 +138,7 @@ public final class DemoHost {
             sdk = new KorvaneSdk();
         } catch (IllegalStateException e) {
             complain("Cannot start the SDK: " + e.getMessage() + ".");
-            System.exit(1);
+            System.exit(2);
             return;
         }
         codes.applyTo(sdk);
