@@ -106,9 +106,9 @@ KV_IOT_SDK_EXPORT int32_t kvIotSdk_read(uint64_t unit, uint64_t item, uint64_t l
 /* Fires flash units, ahead of every other queued task. a = KV_TRIGGER_GROUP_1 to _4 fires that
  * group, any other nonzero value (KV_TRIGGER_ALL_GROUPS, or a combination such as
  * KV_TRIGGER_GROUP_1 | KV_TRIGGER_GROUP_2: the values are not bit flags) all groups, with the
- * SDK handle or a unit handle; a = KV_TRIGGER_UNIT fires the unit given as handle alone. b is passed on and
- * not used. A null handle, or KV_TRIGGER_UNIT with a handle that is not a unit: nothing. Any
- * thread. */
+ * SDK handle or a unit handle; a = KV_TRIGGER_UNIT fires the unit given as handle alone. b is
+ * passed on and not used. A null handle, or KV_TRIGGER_UNIT with a handle that is not a unit:
+ * nothing. Any thread. */
 KV_IOT_SDK_EXPORT void kvIotSdk_trigger(uint64_t handle, int32_t a, int32_t b);
 
 /* ---- Tasks ------------------------------------------------------------------------------- *
