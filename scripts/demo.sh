@@ -57,11 +57,18 @@ configure=(cmake -S "$root" -B "$build" -DKV_BUILD_JAVA=ON -DKV_BUILD_SIM=ON -DK
 if [ ! -f "$build/CMakeCache.txt" ]; then
     configure+=(-G Ninja -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF)
 fi
-echo "Configuring the build in $build ..."
-if ! "${configure[@]}" >"$log" 2>&1; then
-    cat "$log" >&2
-    echo "$self: configuring $build failed (above)" >&2
-    exit 1
+# A folder that has them already is left to the build, which reconfigures when it must.
+configured=yes
+for option in KV_BUILD_JAVA KV_BUILD_SIM KV_BUILD_DEMO; do
+    grep -qx "$option:BOOL=ON" "$build/CMakeCache.txt" 2>/dev/null || configured=no
+done
+if [ "$configured" = no ]; then
+    echo "Configuring the build in $build ..."
+    if ! "${configure[@]}" >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "$self: configuring $build failed (above)" >&2
+        exit 1
+    fi
 fi
 targets=(KorvaneSoftwareSdk KorvaneSoftwareBleWin10 kv_sim_hidapi kv_sim_bleplatform
     korvane_demo)
