@@ -21,6 +21,10 @@ enum class BridgeCommand : uint8_t {
 
 constexpr int32_t kBridgeCommandCount = 9;
 
+// The two links, as the rows of kBridgeCommandCodes.
+inline constexpr int32_t kBridgeLinkUsb = 0;
+inline constexpr int32_t kBridgeLinkBle = 1;
+
 // Rows: link 0 (USB), link 1 (BLE).
 inline constexpr std::array<std::array<uint8_t, kBridgeCommandCount>, 2> kBridgeCommandCodes = {{
     {0x01, 0x07, 0x45, 0x03, 0x04, 0x06, 0xFA, 0x13, 0x49},
@@ -31,8 +35,12 @@ inline constexpr std::array<std::array<uint8_t, kBridgeCommandCount>, 2> kBridge
 constexpr uint8_t bridgeCommandCode(int32_t link, BridgeCommand command) {
     return kBridgeCommandCodes[link != 0 ? 1 : 0][static_cast<uint8_t>(command)];
 }
-constexpr uint8_t usbCommandCode(BridgeCommand command) { return bridgeCommandCode(0, command); }
-constexpr uint8_t bleCommandCode(BridgeCommand command) { return bridgeCommandCode(1, command); }
+constexpr uint8_t usbCommandCode(BridgeCommand command) {
+    return bridgeCommandCode(kBridgeLinkUsb, command);
+}
+constexpr uint8_t bleCommandCode(BridgeCommand command) {
+    return bridgeCommandCode(kBridgeLinkBle, command);
+}
 
 // The payloads of BridgeCommand::TriggerMode that begin and end trigger mode.
 inline constexpr std::array<uint8_t, 3> kTriggerModeBegin = {0x54, 0x4D, 0x01};

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "wire/BlePackets.h"
+#include "wire/BridgeAnswers.h"
 #include "wire/BridgeCommand.h"
 #include "wire/BridgeDirection.h"
 #include "wire/BridgeUuids.h"
@@ -123,8 +124,7 @@ std::vector<std::vector<uint8_t>> SimBleBridge::receiveWrite(const uint8_t* data
             answerHalves(&out, radio);
         }
     } else if (code == bleCommandCode(BridgeCommand::Identity)) {
-        const std::array<uint8_t, 4>& identity = settings.identity;
-        answer(&out, {code, identity[0], identity[1], identity[2], identity[3]});
+        answer(&out, BridgeAnswers::identityAnswer(kBridgeLinkBle, settings.identity));
     } else if (code == bleCommandCode(BridgeCommand::Status)) {
         answer(&out, {code, settings.status});
     } else if (code == bleCommandCode(BridgeCommand::Setup)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "wire/BridgeAnswers.h"
 #include "wire/BridgeCommand.h"
 
 namespace iotSdk::sim {
@@ -33,9 +34,7 @@ void SimUsbBridge::receiveReport(const uint8_t* data, size_t length, SimRadioMed
     if (code == usbCommandCode(BridgeCommand::Setup)) {
         setup(at(2), at(3));
     } else if (code == usbCommandCode(BridgeCommand::Identity)) {
-        // The identity as a little-endian number: option 48 is its highest byte.
-        const std::array<uint8_t, 4>& identity = scenarioEntry().identity;
-        queueInput({code, 0x00, 0x00, identity[3], identity[2], identity[1], identity[0]});
+        queueInput(BridgeAnswers::identityAnswer(kBridgeLinkUsb, scenarioEntry().identity));
     } else if (code == usbCommandCode(BridgeCommand::Status)) {
         queueInput({code, scenarioEntry().status});
     } else if (code == usbCommandCode(BridgeCommand::Poll)) {
