@@ -44,7 +44,9 @@ SdkTarvexModule* SdkFactory::finish(SdkContext* context, UiChannelMaker makeUiCh
     context->unitRadio = context->module;
     context->linkOwner = context->module;
     context->module->setFlag(ModuleOption::SdkContinuousSweep, 1);
-    SdkHandleRegistry::instance().add(context->module, HandleKind::Module, context);
+    context->sdkHandle = SdkHandleRegistry::issue();
+    SdkHandleRegistry::instance().add(context->sdkHandle, context->module, HandleKind::Module,
+                                      context);
     context->rxTxThread = new SdkRxTxThread(context);
     context->workerLine = context->rxTxThread;
     context->rxTxTaskHandler = new SdkRxTxTaskHandler(context);

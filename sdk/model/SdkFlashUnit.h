@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sdk/base/SdkClock.h"
+#include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/base/UnitAttribute.h"
 #include "sdk/base/UnitItem.h"
 #include "sdk/model/ChangeableBufferCallbackInterface.h"
@@ -142,6 +143,8 @@ public:
     void startCreationPacing(TimePoint now);
 
     SdkContext* context;
+    // The unit handle the host receives.
+    const uint64_t handle = SdkHandleRegistry::issue();
     // Value store of items 0-14; owned.
     DataAccessor* accessor = nullptr;
     std::array<std::atomic<uint8_t>, UnitAttribute::Count> attributes{};

@@ -2,6 +2,7 @@
 // properties, product names, independent instances and the bridge registry.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "BleLibraryFixture.h"
@@ -172,6 +173,31 @@ TEST_F(ExportsTest, ProductNamesByIdAreReplacedAndInstancesAreIndependent) {
     EXPECT_TRUE(otherHost.snapshot().empty());
     // Each instance counts its own packet sequence.
     EXPECT_EQ(static_cast<iotBtWindows::BleManager*>(other)->sequence, 255);
+}
+
+TEST_F(ExportsTest, ANameThatCannotBeStoredIsRefusedAndStoresNothing) {
+    // A null name of some length would be stored as the empty name, which claims every bridge;
+    // a length beyond any allocation cannot be stored at all.
+    struct Case {
+        const char* what;
+        const char* name;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"null name, length 3", nullptr, 3},
+        {"null name, length SIZE_MAX", nullptr, SIZE_MAX},
+        {"length SIZE_MAX", "KV", SIZE_MAX},
+        {"length SIZE_MAX / 2", "KV", SIZE_MAX / 2},
+    };
+    EXPECT_EQ(lib.addProduct(api, 3, 2, "AB"), 0);
+    for (const Case& c : cases) {
+        EXPECT_NE(lib.addProduct(api, 3, c.length, c.name), 0) << c.what;
+        EXPECT_NE(lib.addProduct(api, 7, c.length, c.name), 0) << c.what;
+        EXPECT_EQ(contextOf(api)->products, (std::map<int32_t, std::string>{{3, "AB"}})) << c.what;
+    }
+    // An empty name, null or not, is still a name.
+    EXPECT_EQ(lib.addProduct(api, 7, 0, nullptr), 0);
+    EXPECT_EQ(contextOf(api)->products, (std::map<int32_t, std::string>{{3, "AB"}, {7, ""}}));
 }
 
 TEST_F(ExportsTest, RegistrationKeepsTheFirstObjectOfAnAddressAndAnswersOnce) {

@@ -62,7 +62,7 @@ struct CoreSdkTest : ::testing::Test {
         world.addDevice({kSecond, L"KV-2"});
         context = iotSdk::SdkFactory::begin();
         module = iotSdk::SdkFactory::finish(context, nullptr);
-        sdk = static_cast<uint64_t>(Task::fromPointer(module));
+        sdk = context->sdkHandle;
         iotSdk::win::setSimulatedWindowsVersion(10, 0);
         ASSERT_TRUE(iotSdk::win::setLibraryDirectory(KV_TEST_BLE_DIR));
         auto* link = new iotSdk::SdkTarvexInterfaceBleWindows(context);

@@ -20,9 +20,11 @@
 #include "sdk/base/ModuleOption.h"
 #include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/base/TaskInit.h"
 #include "sdk/base/TaskScan.h"
 #include "sdk/base/UnitItem.h"
+#include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/SdkBleLibrary.h"
@@ -57,7 +59,7 @@ struct Win10StudioUnderSanitizer : testSupport::StudioSdkFixture {
         ASSERT_TRUE(studio.loadScenario(SimStudio::defaultScenarioText()));
         beginSdk(&testSupport::makeRecordingChannel);
         ui = static_cast<testSupport::RecordingChannel*>(context->uiThread);
-        sdk = static_cast<uint64_t>(Task::fromPointer(module));
+        sdk = context->sdkHandle;
         // What a host loads: the code table, the products and the bridge model's name.
         testSupport::loadCodeTable(module, studio.codes());
         module->addProduct(kBridgeModel, ProductKind::BleName,
@@ -120,13 +122,14 @@ struct Win10StudioUnderSanitizer : testSupport::StudioSdkFixture {
         run(new TaskInit(code(InitStep::RestartScan), 0, 0, 0));
         EXPECT_TRUE(turnUntil([&] { return bleBridgesAvailable().size() > before; }));
         const std::vector<Message> found = bleBridgesAvailable();
-        return found.size() > before ? Task::asPointer<SdkBridgeDevice>(found.back().a) : nullptr;
+        return found.size() > before ? SdkHandleRegistry::instance().bridge(found.back().a, context)
+                                     : nullptr;
     }
 
     // Selects the bridge and runs the worker until the host is told it scans.
     bool select(SdkBridgeDevice* bridge) {
         const size_t before = scanningMessages();
-        run(new TaskScan(code(ScanStep::SelectBridge), 0, 0, Task::fromPointer(bridge)));
+        run(new TaskScan(code(ScanStep::SelectBridge), 0, 0, handleOf(bridge)));
         return turnUntil([&] { return scanningMessages() > before; });
     }
 
@@ -141,9 +144,7 @@ struct Win10StudioUnderSanitizer : testSupport::StudioSdkFixture {
 
     uint64_t unitHandle(uint32_t address) {
         auto found = worker->unitsByAddress.find(address);
-        return found != worker->unitsByAddress.end()
-                   ? static_cast<uint64_t>(Task::fromPointer(found->second))
-                   : 0;
+        return found != worker->unitsByAddress.end() ? found->second->handle : 0;
     }
 };
 
@@ -205,7 +206,7 @@ TEST_F(Win10StudioUnderSanitizer, DeselectedReselectedAndBackAfterGoingOutOfReac
 
     // Deselected for the USB bridge: the library closes the BLE bridge; selected again, it
     // connects anew.
-    ASSERT_TRUE(select(Task::asPointer<SdkBridgeDevice>(usb[0].a)));
+    ASSERT_TRUE(select(SdkHandleRegistry::instance().bridge(usb[0].a, context)));
     EXPECT_FALSE(studio.bleBridgeState(kBleAddress).notifying);
     ASSERT_TRUE(select(bridge));
     EXPECT_TRUE(studio.bleBridgeState(kBleAddress).notifying);
