@@ -3,7 +3,8 @@
 #   check-install.sh tree <build-dir> <prefix> <libdir> <version> [expected file...]
 #       installs the build into prefix and checks the library files, links, soname, headers,
 #       package files and every expected file (relative to prefix); no installed library may
-#       miss a dependency or point into the build tree
+#       miss a dependency, point into the build tree or have an empty search path element, and
+#       the bridge libraries search their own folder
 #   check-install.sh cmake <prefix> <work-dir> <generator> <c-compiler>
 #       builds the C host of consumer/ with find_package and runs it
 #   check-install.sh pkgconfig <prefix> <libdir> <work-dir> <c-compiler>
@@ -53,6 +54,10 @@ tree)
             fail "$file points into the build tree"
         fi
     done < <(find "$lib" -maxdepth 1 -type f \( -name '*.so*' -o -name '*.dll' \))
+    find "$lib" -maxdepth 1 -type f -name '*.so*' -exec "$here/../symbols/check-runpath.sh" {} + ||
+        fail "an installed library has an empty search path element"
+    find "$lib" -maxdepth 1 -type f -name '*.dll' -exec "$here/../symbols/check-runpath.sh" \
+        --origin {} + || fail "an installed bridge library does not search its own folder"
     echo "installed tree: complete"
     ;;
 cmake)
