@@ -115,7 +115,17 @@ KV_IOT_BLE_EXPORT void* kvIotBle_factoryApi(void* hostContext, KvIotBleDecodeCal
     }
 }
 
-KV_IOT_BLE_EXPORT void kvIotBle_freeApi(void*) {}
+KV_IOT_BLE_EXPORT void kvIotBle_freeApi(void* handle) {
+    try {
+        // The instance's objects stay (the host's records may still name them); its work for
+        // the host ends, and nothing reaches the host from now on, the teardown included.
+        BleContext* context = contextOf(handle);
+        if (context != nullptr && !context->released.exchange(true)) {
+            context->handlerRxTx->onRelease();
+        }
+    } catch (...) {
+    }
+}
 
 KV_IOT_BLE_EXPORT int32_t kvIotBle_bleAddProdut(void* handle, int32_t productId, size_t length,
                                                 const char* name) {

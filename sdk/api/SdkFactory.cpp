@@ -86,6 +86,10 @@ void SdkFactory::releaseRetired(SdkContext* context) {
     if (context->rxTxThread != nullptr) {
         context->rxTxThread->waitFinished();
     }
+    // With the worker stopped no library task runs: the library's bridges and discovery stop.
+    if (context->bleLibrary != nullptr) {
+        context->bleLibrary->release();
+    }
     std::vector<SdkFlashUnit*> units;
     std::vector<SdkBridgeDevice*> bridges;
     SdkHandleRegistry::instance().releaseContext(context, &units, &bridges);

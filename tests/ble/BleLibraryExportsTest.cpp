@@ -200,6 +200,37 @@ TEST_F(ExportsTest, ANameThatCannotBeStoredIsRefusedAndStoresNothing) {
     EXPECT_EQ(contextOf(api)->products, (std::map<int32_t, std::string>{{3, "AB"}, {7, ""}}));
 }
 
+TEST_F(ExportsTest, AReleasedInstanceDisconnectsStopsDiscoveryAndCallsBackNoMore) {
+    world.addDevice({0xD1, L"KV-1"});
+    ASSERT_EQ(lib.addProduct(api, 1, 3, "KV-"), 0);
+    run(api, 4, 11, nullptr, nullptr); // discovery on
+    BridgeDevice* bridge = newBridge(api, 0xD1, "KV-1");
+    registerBridge(api, bridge);
+    connectBridge(api, host, bridge);
+    ASSERT_EQ(world.valueChangedSubscribers(0xD1), 1);
+    // Before the release both roads reach the host.
+    world.notify(0xD1, {0xF9, 1});
+    world.advertise(0xD2, {"KV-2"});
+    ASSERT_TRUE(host.waitFor(HostCall::Decode, 0, 0));
+    ASSERT_TRUE(host.waitFor(HostCall::Enqueue, 6, 2));
+    host.clear();
+
+    const int stops = world.watcherStops();
+    lib.freeApi(api);
+    EXPECT_EQ(world.watcherStops(), stops + 1);
+    EXPECT_EQ(world.valueChangedSubscribers(0xD1), 0);
+    EXPECT_NE(bridge->state(), 4);
+    // Nothing reaches the host any more: no advertisement, no notification, and no task the
+    // instance would have answered with (registration executes Insert 3).
+    world.notify(0xD1, {0xF9, 2});
+    world.advertise(0xD2, {"KV-2"});
+    registerBridge(api, newBridge(api, 0xD3, "KV-3"));
+    EXPECT_TRUE(host.snapshot().empty());
+    // A second release does nothing.
+    lib.freeApi(api);
+    EXPECT_EQ(world.watcherStops(), stops + 1);
+}
+
 TEST_F(ExportsTest, RegistrationKeepsTheFirstObjectOfAnAddressAndAnswersOnce) {
     BridgeDevice* first = newBridge(api, 0xE1, "KV-1");
     BridgeDevice* again = newBridge(api, 0xE1, "KV-1");
