@@ -171,14 +171,29 @@ TEST_F(Win10StudioUnderSanitizer, FoundSelectedAndUsedOverTheBleBridge) {
         EXPECT_EQ(module->getFlag(ModuleOption::SdkBridgeIdentity + i), identity[i]) << i;
     }
 
-    // A validated write: sent in two packets, read back, confirmed.
+    // A validated write: sent, read back, confirmed.
     const uint64_t key = unitHandle(kKeyLight);
     ASSERT_NE(key, 0u);
     const uint8_t power[3] = {60, 0, 0};
     ASSERT_EQ(kvIotSdk_send(key, UnitItem::FlashPower, 3, power), 0);
     ASSERT_TRUE(turnUntil([&] { return itemChange(key, 3, ItemChange::WriteConfirmed); }));
     EXPECT_EQ(studio.unitValue(kKeyLight, 3).at(0), 60);
-    EXPECT_EQ(studio.bleBridgeState(kBleAddress).brokenSplits, 0u);
+
+    // A name of 16 bytes makes a radio frame longer than a packet: it goes as a first packet
+    // (0x21) and a second (0x22) of one sequence, which the bridge joins; the name's last bytes
+    // ride in the second, and the unit holds the whole name.
+    const sim::SimBleBridgeState before = studio.bleBridgeState(kBleAddress);
+    const std::string newName = "Key light west 1";
+    ASSERT_EQ(newName.size(), 16u);
+    ASSERT_EQ(kvIotSdk_send(key, UnitItem::FriendlyName, newName.size(),
+                            reinterpret_cast<const uint8_t*>(newName.data())),
+              0);
+    ASSERT_TRUE(turnUntil([&] { return itemChange(key, 4, ItemChange::WriteConfirmed); }));
+    const sim::SimBleBridgeState after = studio.bleBridgeState(kBleAddress);
+    EXPECT_GT(after.joinedFrames, before.joinedFrames);
+    EXPECT_EQ(after.brokenSplits, 0u);
+    EXPECT_EQ(studio.unitValue(kKeyLight, UnitItem::FriendlyName),
+              Bytes(newName.begin(), newName.end()));
 
     // A write the unit refuses is abandoned once the retries are spent.
     module->setFlag(ModuleOption::SdkMaxRetries, 1);
