@@ -1,7 +1,8 @@
 /* C interface of the KorvaneSoftwareSdk core library (libKorvaneSoftwareSdk).
  *
- * Handles are 64-bit values: the SDK handle returned by kvIotSdk_factoryApi, unit handles and
- * bridge handles. Every number the interface takes or gives has a name in kvIotSdkCodes.h
+ * Handles are opaque 64-bit values: the SDK handle returned by kvIotSdk_factoryApi, unit handles
+ * and bridge handles. Each is issued once in the process and never again, so a handle kept after
+ * its instance is released stays unknown, whatever instance comes next. Every number the interface takes or gives has a name in kvIotSdkCodes.h
  * (included below): results KV_STATUS_*, task types and subtypes, host messages, options,
  * items and their sizes, unit attributes and product kinds.
  *
@@ -50,7 +51,9 @@ extern "C" {
 KV_IOT_SDK_EXPORT uint64_t kvIotSdk_factoryApi(uint64_t hostValue1, uint64_t hostValue2);
 
 /* Stops the worker thread and releases the instance with its units and bridges; every handle
- * of the instance is invalid afterwards. A null or unknown handle: nothing. Call it once, from
+ * of the instance is unknown afterwards, and a second free of it does nothing. The loaded BLE
+ * bridge library stays, but its bridges are disconnected and its discovery stopped, and it
+ * reaches the released instance no more. A null or unknown handle: nothing. Call it once, from
  * a host thread, when no other thread uses the instance. */
 KV_IOT_SDK_EXPORT void kvIotSdk_freeApi(uint64_t handle);
 

@@ -24,7 +24,7 @@ class TaskConfigUpdate;
 class TaskConfigValidate;
 class TaskInit;
 
-// One flash unit that answered a scan; its address is the unit handle the host holds. It is a
+// One flash unit that answered a scan; the host holds it by its unit handle. It is a
 // DataAccessor whose flags are the attribute table and whose stores go to its own value store,
 // and it receives that store's change reports.
 class SdkFlashUnit : public DataAccessor, public ChangeableBufferCallbackInterface {
