@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "blebridge/core/BleManager.h"
 #include "korvane/kvIotSdk.h"
 #include "platform/WinLibrary.h"
 #include "platform/WinVersion.h"
@@ -77,16 +76,8 @@ struct Win10StudioUnderSanitizer : testSupport::StudioSdkFixture {
     }
 
     void TearDown() override {
-        // The bridge closed and discovery off: the library instance outlives this SDK.
-        if (context != nullptr) {
-            std::lock_guard<TurnLock> turn(worker->turnLock());
-            if (module->currentBridge != nullptr && module->currentBridge->linkType() != 0) {
-                module->interfaces[1]->close();
-            }
-            if (context->bleLibrary != nullptr && context->bleLibrary->bleApi != nullptr) {
-                static_cast<iotBtWindows::BleManager*>(context->bleLibrary->bleApi)->stopScan();
-            }
-        }
+        // The release closes the bridge and stops discovery: the library instance outlives
+        // this SDK.
         StudioSdkFixture::TearDown();
         win::setLibraryDirectory("");
     }
