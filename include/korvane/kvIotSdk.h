@@ -2,9 +2,9 @@
  *
  * Handles are opaque 64-bit values: the SDK handle returned by kvIotSdk_factoryApi, unit handles
  * and bridge handles. Each is issued once in the process and never again, so a handle kept after
- * its instance is released stays unknown, whatever instance comes next. Every number the interface takes or gives has a name in kvIotSdkCodes.h
- * (included below): results KV_STATUS_*, task types and subtypes, host messages, options,
- * items and their sizes, unit attributes and product kinds.
+ * its instance is released stays unknown, whatever instance comes next. Every number the interface
+ * takes or gives has a name in kvIotSdkCodes.h (included below): results KV_STATUS_*, task types
+ * and subtypes, host messages, options, items and their sizes, unit attributes and product kinds.
  *
  * Threads: every export runs on the thread that calls it and may be called from any thread;
  * none waits on a lock of its own (the queue pushes hold a queue's lock for the push alone).
