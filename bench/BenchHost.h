@@ -31,6 +31,7 @@
 #include "sdk/base/SdkUIThread.h"
 #include "sdk/base/Task.h"
 #include "sdk/base/TaskCodes.h"
+#include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sim/studio/SimStudio.h"
@@ -177,9 +178,8 @@ struct Host {
             studio.setFailure(iotSdk::sim::SimFailure::OpenFails, -1);
         }
         context = iotSdk::SdkFactory::begin();
-        iotSdk::SdkTarvexModule* module =
-            iotSdk::SdkFactory::finish(context, &makeRecordingChannel);
-        sdk = static_cast<uint64_t>(iotSdk::Task::fromPointer(module));
+        iotSdk::SdkFactory::finish(context, &makeRecordingChannel);
+        sdk = context->sdkHandle;
         channel = static_cast<RecordingChannel*>(context->uiThread);
         loadCodeTable(studio.codes());
 
@@ -256,7 +256,7 @@ struct Host {
         std::vector<int64_t> out;
         std::lock_guard<iotSdk::TurnLock> turn(context->rxTxThread->turnLock());
         for (const auto& [address, unit] : context->rxTxThread->unitsByAddress) {
-            out.push_back(iotSdk::Task::fromPointer(unit));
+            out.push_back(static_cast<int64_t>(unit->handle));
         }
         return out;
     }

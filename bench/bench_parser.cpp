@@ -98,7 +98,7 @@ struct Rig {
             module->itemByCode[module->getFlag(item)] = item;
         }
         padding = module->getFlag(ModuleOption::KvtxCmdPadding);
-        const uint64_t sdk = static_cast<uint64_t>(Task::fromPointer(module));
+        const uint64_t sdk = module->context->sdkHandle;
         for (const auto& [id, product] : codes.products) {
             const auto descriptor = product.descriptor();
             kvIotSdk_addProduct(sdk, id, ProductKind::Descriptor,

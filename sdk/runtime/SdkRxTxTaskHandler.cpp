@@ -74,7 +74,7 @@ void SdkRxTxTaskHandler::bridgeRegistered(Task* task) {
     if (bridge->getProperty(BridgeProperty::MatchedProduct, &size, &data) == 0 && data != nullptr) {
         bridge->setPropertyBytes(BridgeProperty::ProductId, size, data);
     }
-    const int64_t handle = Task::fromPointer(bridge);
+    const int64_t handle = handleOf(bridge);
     TaskInsert hostId(code(InsertKind::SetHostId), handle, 0, handle, 0);
     toBleLibrary(&hostId);
     TaskInsert available(code(InsertKind::BridgeAvailable), handle, kLinkTypeBle, 0, 0);
@@ -96,8 +96,7 @@ void SdkRxTxTaskHandler::connectUsbBridge() {
     }
     const uint8_t productId = kUsbBridgeProductId;
     bridge->setPropertyBytes(BridgeProperty::ProductId, 1, &productId);
-    TaskInsert available(code(InsertKind::BridgeAvailable), Task::fromPointer(bridge), kLinkTypeUsb,
-                         0, 0);
+    TaskInsert available(code(InsertKind::BridgeAvailable), handleOf(bridge), kLinkTypeUsb, 0, 0);
     postTaskToHost(context, &available);
 }
 

@@ -214,9 +214,9 @@ bool SdkRxTxThread::completeExchange(SdkFlashUnit* unit, uint8_t commandCode, ui
 }
 
 void SdkRxTxThread::executeSync(Task* task) {
-    kvIotSdk_executeRxTxTask(static_cast<uint64_t>(Task::fromPointer(context->module)),
-                             static_cast<int32_t>(task->type), static_cast<int32_t>(task->subtype),
-                             task->a, task->b, task->c, task->d);
+    kvIotSdk_executeRxTxTask(context->sdkHandle, static_cast<int32_t>(task->type),
+                             static_cast<int32_t>(task->subtype), task->a, task->b, task->c,
+                             task->d);
 }
 
 } // namespace iotSdk
