@@ -180,7 +180,11 @@ int32_t SdkTarvexInterfaceUsb::readReport() {
     return static_cast<int32_t>(length);
 }
 
-int32_t SdkTarvexInterfaceUsb::listen() {
+// A radio answer's wait lasts up to the exchange's hold (1.5 s after a scan broadcast): the
+// worker lets the host in between its polls.
+int32_t SdkTarvexInterfaceUsb::listen() { return listenForRadio(true); }
+
+int32_t SdkTarvexInterfaceUsb::listenForRadio(bool letIn) {
     if (context == nullptr || context->workerLine == nullptr || controlFrame == nullptr) {
         return 0;
     }
@@ -188,12 +192,15 @@ int32_t SdkTarvexInterfaceUsb::listen() {
         context->logger->log("Listening RF answer ...");
     }
     LinkPauses::pause(LinkPauses::listenLead);
-    return awaitAnswer(context->workerLine->line().deadline(), true);
+    return awaitAnswer(context->workerLine->line().deadline(), true, letIn);
 }
 
-int32_t SdkTarvexInterfaceUsb::awaitAnswer(TimePoint deadline, bool poll) {
+int32_t SdkTarvexInterfaceUsb::awaitAnswer(TimePoint deadline, bool poll, bool letIn) {
     int32_t received = 0;
     do {
+        if (letIn) {
+            context->workerLine->pauseTurn();
+        }
         if (poll) {
             // Set every pass: a reopen started by a failed poll write reuses this frame.
             controlFrame->setCommand({bridgeCommandCode(kLinkTypeUsb, BridgeCommand::Poll)});
@@ -232,7 +239,7 @@ int32_t SdkTarvexInterfaceUsb::sendControlAndListen() {
     if (context->logger != nullptr) {
         context->logger->log("Listening module answer ...");
     }
-    return awaitAnswer(context->workerLine->line().lastExchange() + millis(50), false);
+    return awaitAnswer(context->workerLine->line().lastExchange() + millis(50), false, false);
 }
 
 int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {
@@ -260,7 +267,8 @@ int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {
         sendPadded(controlFrame);
     }
     LinkPauses::pause(LinkPauses::configureSettle);
-    listen();
+    // Part of a bridge's set-up or of a reopen inside another exchange: the turn stays whole.
+    listenForRadio(false);
     LinkPauses::pause(LinkPauses::configureTail);
     return device != nullptr ? StatusOk : StatusTransportNotOpen;
 }
