@@ -95,6 +95,7 @@ inline void printSpread(const char* name, const char* unit, const std::vector<do
 struct HostMessage {
     int32_t type, subtype;
     int64_t a, b, c, d;
+    Clock::time_point at; // when the channel was given it
 };
 
 // The host's message sink: keeps every message, and the time of the outcome of the write being
@@ -106,7 +107,7 @@ public:
     void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d) override {
         const Clock::time_point now = Clock::now();
         std::lock_guard<std::mutex> lock(mutex);
-        messages.push_back({type, subtype, a, b, c, d});
+        messages.push_back({type, subtype, a, b, c, d, now});
         if (type == HostEvent::ItemChangedType && a == static_cast<int64_t>(watchedItem) &&
             d == watchedUnit && outcome < 0 &&
             (subtype == static_cast<int32_t>(iotSdk::ItemChange::WriteConfirmed) ||
@@ -133,6 +134,11 @@ public:
         *at = outcomeAt;
         *cpuUs = outcomeCpuUs;
         return outcome;
+    }
+
+    std::vector<HostMessage> taken() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return messages;
     }
 
     template <typename Done>

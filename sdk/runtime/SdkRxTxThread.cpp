@@ -59,9 +59,9 @@ bool SdkRxTxThread::runTurn() {
     struct InTurn {
         std::atomic<std::thread::id>& thread;
         explicit InTurn(std::atomic<std::thread::id>& t) : thread(t) {
-            thread.store(std::this_thread::get_id());
+            thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
         }
-        ~InTurn() { thread.store(std::thread::id()); }
+        ~InTurn() { thread.store(std::thread::id(), std::memory_order_relaxed); }
     } inTurn(turnThread);
     ConcurrentQueue<Task*>* const ordered[] = {&triggerQueue, &receiveQueue, &commandQueue,
                                                &validationQueue, &backgroundQueue};
@@ -221,7 +221,8 @@ bool SdkRxTxThread::completeExchange(SdkFlashUnit* unit, uint8_t commandCode, ui
 }
 
 void SdkRxTxThread::pauseTurn() {
-    if (turnThread.load() == std::this_thread::get_id()) {
+    // Only this thread stores its own id there: a relaxed load sees whether it is in a turn.
+    if (turnThread.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
         turns.stepOut();
     }
 }

@@ -191,6 +191,9 @@ int32_t SdkTarvexInterfaceUsb::listenForRadio(bool letIn) {
     if (context->logger != nullptr) {
         context->logger->log("Listening RF answer ...");
     }
+    if (letIn) {
+        context->workerLine->pauseTurn();
+    }
     LinkPauses::pause(LinkPauses::listenLead);
     return awaitAnswer(context->workerLine->line().deadline(), true, letIn);
 }
