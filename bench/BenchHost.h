@@ -205,20 +205,7 @@ struct Host {
         }
         kvIotSdk_enqueueRxTxTask(
             sdk, init, static_cast<int32_t>(code(iotSdk::InitStep::ConnectUsbBridge)), 0, 0, 0, 0);
-        int64_t bridge = 0;
-        channel->awaitMessages(
-            [&](const std::vector<HostMessage>& messages) {
-                for (const HostMessage& m : messages) {
-                    if (m.type == HostEvent::BridgeAvailableType &&
-                        m.subtype == HostEvent::BridgeAvailableSubtype &&
-                        m.b == iotSdk::kLinkTypeUsb) {
-                        bridge = m.a;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            std::chrono::seconds(10));
+        const int64_t bridge = awaitBridge(iotSdk::kLinkTypeUsb, std::chrono::seconds(10));
         if (bridge == 0) {
             *error = "the USB bridge was not reported";
             return false;
@@ -226,19 +213,7 @@ struct Host {
         kvIotSdk_enqueueRxTxTask(sdk, static_cast<int32_t>(code(iotSdk::TaskType::Scan)),
                                  static_cast<int32_t>(code(iotSdk::ScanStep::SelectBridge)), 0, 0,
                                  bridge, 0);
-        const bool allFound = channel->awaitMessages(
-            [](const std::vector<HostMessage>& messages) {
-                size_t found = 0;
-                for (const HostMessage& m : messages) {
-                    found += m.type == HostEvent::UnitFoundType &&
-                                     m.subtype == HostEvent::UnitFoundSubtype
-                                 ? 1
-                                 : 0;
-                }
-                return found >= kStudioUnits;
-            },
-            std::chrono::seconds(30));
-        if (!allFound) {
+        if (!awaitUnitsFound(std::chrono::seconds(30))) {
             *error = "the studio's units were not all found";
             return false;
         }
@@ -255,6 +230,40 @@ struct Host {
             }
         }
         return true;
+    }
+
+    // The handle of the first bridge of the link type reported; 0 when none came in time.
+    int64_t awaitBridge(int64_t linkType, std::chrono::seconds bound) {
+        int64_t bridge = 0;
+        channel->awaitMessages(
+            [&](const std::vector<HostMessage>& messages) {
+                for (const HostMessage& m : messages) {
+                    if (m.type == HostEvent::BridgeAvailableType &&
+                        m.subtype == HostEvent::BridgeAvailableSubtype && m.b == linkType) {
+                        bridge = m.a;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            bound);
+        return bridge;
+    }
+
+    // Whether the studio's units were all reported found in time.
+    bool awaitUnitsFound(std::chrono::seconds bound) {
+        return channel->awaitMessages(
+            [](const std::vector<HostMessage>& messages) {
+                size_t found = 0;
+                for (const HostMessage& m : messages) {
+                    found += m.type == HostEvent::UnitFoundType &&
+                                     m.subtype == HostEvent::UnitFoundSubtype
+                                 ? 1
+                                 : 0;
+                }
+                return found >= kStudioUnits;
+            },
+            bound);
     }
 
     // The handles of the units found, in address order.

@@ -199,19 +199,7 @@ bool startBle(benchHost::Host& host, std::string* error) {
                              0, 0, 0);
     kvIotSdk_enqueueRxTxTask(host.sdk, init,
                              static_cast<int32_t>(code(iotSdk::InitStep::RestartScan)), 0, 0, 0, 0);
-    int64_t bridge = 0;
-    host.channel->awaitMessages(
-        [&](const std::vector<HostMessage>& messages) {
-            for (const HostMessage& m : messages) {
-                if (m.type == HostEvent::BridgeAvailableType &&
-                    m.subtype == HostEvent::BridgeAvailableSubtype && m.b == iotSdk::kLinkTypeBle) {
-                    bridge = m.a;
-                    return true;
-                }
-            }
-            return false;
-        },
-        std::chrono::seconds(20));
+    const int64_t bridge = host.awaitBridge(iotSdk::kLinkTypeBle, std::chrono::seconds(20));
     if (bridge == 0) {
         *error = "the BLE bridge was not reported (is the studio's platform on the library path?)";
         return false;
@@ -219,19 +207,7 @@ bool startBle(benchHost::Host& host, std::string* error) {
     kvIotSdk_enqueueRxTxTask(host.sdk, static_cast<int32_t>(code(iotSdk::TaskType::Scan)),
                              static_cast<int32_t>(code(iotSdk::ScanStep::SelectBridge)), 0, 0,
                              bridge, 0);
-    const bool found = host.channel->awaitMessages(
-        [](const std::vector<HostMessage>& messages) {
-            size_t count = 0;
-            for (const HostMessage& m : messages) {
-                count +=
-                    m.type == HostEvent::UnitFoundType && m.subtype == HostEvent::UnitFoundSubtype
-                        ? 1
-                        : 0;
-            }
-            return count >= benchHost::Host::kStudioUnits;
-        },
-        std::chrono::seconds(60));
-    if (!found) {
+    if (!host.awaitUnitsFound(std::chrono::seconds(60))) {
         *error = "the studio's units were not found over BLE";
         return false;
     }

@@ -200,9 +200,13 @@ int32_t SdkTarvexInterfaceUsb::listenForRadio(bool letIn) {
 
 int32_t SdkTarvexInterfaceUsb::awaitAnswer(TimePoint deadline, bool poll, bool letIn) {
     int32_t received = 0;
+    const bool wasOpen = device != nullptr;
     do {
         if (letIn) {
             context->workerLine->pauseTurn();
+            if (wasOpen && device == nullptr) {
+                break; // a host's call let in closed the link (another bridge selected)
+            }
         }
         if (poll) {
             // Set every pass: a reopen started by a failed poll write reuses this frame.
