@@ -210,6 +210,9 @@ void SdkRxTxTaskHandler::handleScan(Task* task) {
         LinkPauses::pause(LinkPauses::bridgeSelect);
         // A BLE bridge asks its library to connect; a USB bridge runs BridgeConnected now.
         bridge->scan();
+        // The bridge is up (a USB bridge's Scanning is posted): the host hears it now, not
+        // after the pause.
+        thread->pauseTurn();
         LinkPauses::pause(LinkPauses::bridgeSelect);
         break;
     }
@@ -233,8 +236,10 @@ void SdkRxTxTaskHandler::handleScan(Task* task) {
         const uint32_t ms =
             (task->a == 1 ? timing.scanWaitMs[1] : timing.scanWaitMs[0]) * timing.scanWaitScale;
         thread->beginScanWait(task, ms);
-        module->broadcastScanA(list);
+        // Turned before the broadcast: a bridge connected by a host's call during the listen
+        // that follows puts it back to the first broadcast, and that stays.
         task->subtype = code(ScanStep::SecondScanBroadcast);
+        module->broadcastScanA(list);
         break;
     }
     case ScanStep::SecondScanBroadcast: {
