@@ -1,6 +1,6 @@
 // The C boundary of a BLE bridge library. Nothing throws across it: every export catches. A
-// caught failure gives the factory's null handle, the property read's 3 (as for an unknown
-// bridge) and 0 from every other export, the result of a call that did nothing.
+// caught failure gives the factory's null handle, kvIotBle_bleAddProdut's 2, the property
+// read's 3 (as for an unknown bridge) and 0 from every other export.
 
 #include "korvane/kvIotBle.h"
 

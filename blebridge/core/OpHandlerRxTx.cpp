@@ -10,7 +10,6 @@
 #include "blebridge/core/BridgeDevice.h"
 #include "blebridge/core/LiveBridges.h"
 #include "blebridge/core/OpCodes.h"
-#include "blebridge/core/OpDispatcherRxTx.h"
 #include "blebridge/core/OpTaskInit.h"
 #include "blebridge/core/OpTaskInsert.h"
 #include "blebridge/core/OpTaskScan.h"
@@ -126,8 +125,9 @@ void OpHandlerRxTx::onRelease() {
         bridges.push_back(current);
     }
     for (BridgeDevice* bridge : bridges) {
+        // The step the dispatcher runs for Init 14, taken here at once.
         OpTaskInit disconnect(code(InitStep::DisconnectBridge), nullptr, 0, bridge);
-        disconnect.accept(*context->dispatcherRxTx);
+        onDisconnect(disconnect);
     }
     context->bleManager->stopScan();
 }
