@@ -2,8 +2,9 @@
 // (the simulated studio's scripted answers: reports, all-zero reads, empty reads, read errors,
 // failed writes and failed reopens), interleaved with host send, read, get/set and trigger
 // calls and with turns of the worker, which the target runs itself, one at a time, on its own
-// thread. The exchange timings are scaled to 0 and the link pauses are left out, so every run
-// of an input takes the same course.
+// thread. The exchange timings are scaled to 0 and the clock is virtual (FuzzTime.h): a link
+// pause or a wait for the line moves it on at once, so every run of an input takes the same
+// course, and fast.
 //
 // After the input the bridge falls silent and the worker runs on until every write the host
 // made has been settled, confirmed or abandoned; a write still outstanding after that is a
@@ -26,7 +27,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
@@ -41,13 +41,9 @@
 #include "sdk/model/Slot.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/transport/LinkPauses.h"
 #include "sim/studio/kvSimStudio.h"
 #include "tests/fuzz/FuzzSdk.h"
-
-// The link pauses only give a real bridge time; the scripted bridge needs none. This target
-// supplies its own, which returns at once, in place of the core's.
-void iotSdk::LinkPauses::pause(Ms) {}
+#include "tests/fuzz/FuzzTime.h"
 
 namespace {
 
@@ -174,11 +170,10 @@ public:
 
 private:
     // One turn of the worker once the radio line is free. Every hold is 0 but the fixed one
-    // after a trigger, so the turn never depends on how fast the turns before it ran.
+    // after a trigger, which the virtual clock skips; each turn takes a millisecond of it, as
+    // a turn takes time on a real clock (a task is due once its time has passed).
     void turn() {
-        while (!worker->lineFreeAt(iotSdk::clockNow())) {
-            std::this_thread::yield();
-        }
+        fuzzTime::advanceUntilFree(*worker);
         worker->runTurn();
     }
 
@@ -237,8 +232,8 @@ private:
         case 6: {
             const uint8_t pick = input.next();
             const uint64_t target = (pick & 1) != 0 ? unit(pick >> 4) : sdk;
-            // Each trigger holds the line for a fixed time that no scale shortens, which the
-            // next turn waits out: a few per input keep the runs short.
+            // Each trigger holds the line for a fixed time that no scale shortens: a few per
+            // input keep the runs short.
             if (triggers < kMaxTriggers) {
                 ++triggers;
                 kvIotSdk_trigger(target, (pick >> 1) % 10, 0);
