@@ -31,29 +31,23 @@
 
 #include "korvane/kvIotSdk.h"
 #include "sdk/api/SdkHostCalls.h"
-#include "sdk/base/ItemSize.h"
 #include "sdk/base/ModuleOption.h"
-#include "sdk/base/SdkClock.h"
 #include "sdk/base/SdkContext.h"
-#include "sdk/base/Task.h"
-#include "sdk/base/TimingTable.h"
-#include "sdk/model/SdkFlashUnit.h"
-#include "sdk/model/Slot.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sim/studio/kvSimStudio.h"
+#include "tests/fuzz/FuzzHost.h"
 #include "tests/fuzz/FuzzSdk.h"
 #include "tests/fuzz/FuzzTime.h"
 
 namespace {
 
+using fuzzHost::HostCalls;
+using fuzzHost::Input;
 using iotSdk::SdkContext;
-using iotSdk::SdkFlashUnit;
-using iotSdk::Slot;
 
 constexpr uint8_t kRetryLimit = 2;
 constexpr int kSettleTurns = 4000;
-constexpr int kMaxTriggers = 4;
 
 // Scan answers of two units (products 50 and 54: a plain family and family 5), as the bridge
 // hands them to the parser.
@@ -68,63 +62,20 @@ uint64_t makeSdk() {
     return sdk;
 }
 
-// Every timing scaled to 0: a hold ends at once and a unit is always ready.
-void scaleTimingsToZero(SdkContext* context) {
-    iotSdk::TimingTable& timing = context->timing;
-    timing.scanWaitScale = 0;
-    timing.scanFollowScale = 0;
-    timing.receiveHoldScale = 0;
-    timing.sendHoldScale = 0;
-    timing.pacingScale = 0;
-}
-
-// Reads the input front to back; past its end every byte is 0.
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : data(data), size(size) {}
-    bool done() const { return at >= size; }
-    uint8_t next() { return at < size ? data[at++] : 0; }
-    // Up to count bytes, fewer at the end of the input.
-    std::vector<uint8_t> take(size_t count) {
-        const size_t n = std::min(count, size - std::min(at, size));
-        std::vector<uint8_t> bytes(data + at, data + at + n);
-        at += n;
-        return bytes;
-    }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-};
-
-// The host writes of a unit that validation has not settled yet.
-bool hasOutstandingWrite(SdkFlashUnit* unit) {
-    for (uint64_t item = 0; item < iotSdk::kBufferedItemCount; ++item) {
-        Slot* slot = unit->slots[item];
-        if (slot == nullptr || slot->sendable == 0) {
-            continue;
-        }
-        if (slot->writeCount.load() != slot->confirmedCount.load()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 class Harness {
 public:
     Harness() {
         kvSim_reset();
         kvSim_setScriptedReads(1);
         sdk = makeSdk();
+        host = HostCalls(sdk);
         context = iotSdk::SdkHostCalls::contextOfModule(sdk);
         worker = context->rxTxThread;
         // The start task's first half (code map, transports: the USB link opens on the
         // studio's bridge) without starting the worker thread.
         context->module->init();
         worker->reset();
-        scaleTimingsToZero(context);
+        fuzzHost::scaleTimingsToZero(context);
         // Pick up the USB bridge, on this thread.
         kvIotSdk_executeRxTxTask(sdk, 4, 7, 0, 0, 0, 0);
         // Two units answer a scan.
@@ -134,11 +85,9 @@ public:
         for (int i = 0; i < 8; ++i) {
             turn();
         }
-        for (const auto& entry : worker->unitsByAddress) {
-            units.push_back(static_cast<uint64_t>(iotSdk::Task::fromPointer(entry.second)));
-        }
-        if (units.size() != kScanAnswers.size()) {
-            std::fprintf(stderr, "the scan answers made %zu units\n", units.size());
+        host.units = fuzzHost::unitHandles(*worker);
+        if (host.units.size() != kScanAnswers.size()) {
+            std::fprintf(stderr, "the scan answers made %zu units\n", host.units.size());
             std::abort();
         }
     }
@@ -146,8 +95,6 @@ public:
         kvIotSdk_freeApi(sdk);
         kvSim_reset();
     }
-
-    uint64_t unit(uint8_t pick) const { return units[pick % units.size()]; }
 
     void run(Input& input) {
         while (!input.done()) {
@@ -159,7 +106,7 @@ public:
     void settle() {
         kvSim_setScriptedReads(1); // empties the script
         for (int i = 0; i < kSettleTurns; ++i) {
-            if (!anyOutstanding() && worker->commandQueue.size() == 0) {
+            if (!fuzzHost::anyOutstanding(*worker)) {
                 return;
             }
             turn();
@@ -169,21 +116,9 @@ public:
     }
 
 private:
-    // One turn of the worker once the radio line is free. Every hold is 0 but the fixed one
-    // after a trigger, which the virtual clock skips; each turn takes a millisecond of it, as
-    // a turn takes time on a real clock (a task is due once its time has passed).
     void turn() {
         fuzzTime::advanceUntilFree(*worker);
         worker->runTurn();
-    }
-
-    bool anyOutstanding() const {
-        for (const auto& entry : worker->unitsByAddress) {
-            if (hasOutstandingWrite(entry.second)) {
-                return true;
-            }
-        }
-        return false;
     }
 
     void step(Input& input) {
@@ -200,46 +135,18 @@ private:
         case 2:
             kvSim_scriptRead(0, nullptr, 0);
             break;
-        case 3: {
-            const uint64_t target = unit(input.next());
-            const uint64_t item = input.next() % 16;
-            const size_t length = input.next() % 20;
-            // Exactly the bytes the host says it has.
-            std::vector<uint8_t> value = input.take(length);
-            value.resize(length);
-            kvIotSdk_send(target, item, length, length == 0 ? nullptr : value.data());
+        case 3:
+            host.call(HostCalls::Send, input);
             break;
-        }
-        case 4: {
-            const uint64_t target = unit(input.next());
-            const uint64_t item = input.next() % 16;
-            const size_t length = input.next() % 20;
-            std::vector<uint8_t> out(length);
-            kvIotSdk_read(target, item, length, length == 0 ? nullptr : out.data());
+        case 4:
+            host.call(HostCalls::Read, input);
             break;
-        }
-        case 5: {
-            const uint64_t target = unit(input.next());
-            const uint8_t key = input.next();
-            const uint8_t value = input.next();
-            if ((key & 1) != 0) {
-                kvIotSdk_set(target, key % 48, value);
-            } else {
-                (void)kvIotSdk_get(target, key % 48);
-            }
+        case 5:
+            host.call(HostCalls::Attribute, input);
             break;
-        }
-        case 6: {
-            const uint8_t pick = input.next();
-            const uint64_t target = (pick & 1) != 0 ? unit(pick >> 4) : sdk;
-            // Each trigger holds the line for a fixed time that no scale shortens: a few per
-            // input keep the runs short.
-            if (triggers < kMaxTriggers) {
-                ++triggers;
-                kvIotSdk_trigger(target, (pick >> 1) % 10, 0);
-            }
+        case 6:
+            host.call(HostCalls::Trigger, input);
             break;
-        }
         case 7: {
             const int turns = input.next() % 4 + 1;
             for (int i = 0; i < turns; ++i) {
@@ -261,10 +168,9 @@ private:
     }
 
     uint64_t sdk = 0;
+    HostCalls host{0};
     SdkContext* context = nullptr;
     iotSdk::SdkRxTxThread* worker = nullptr;
-    std::vector<uint64_t> units;
-    int triggers = 0;
 };
 
 } // namespace

@@ -1,0 +1,155 @@
+#pragma once
+
+// What the stateful fuzz targets share: the input reader, the host's calls on the units an
+// input has found (every host buffer exactly as long as the host says, so a read past one shows
+// under AddressSanitizer), and the check that every write the host made has been settled.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "korvane/kvIotSdk.h"
+#include "sdk/base/ItemSize.h"
+#include "sdk/base/SdkContext.h"
+#include "sdk/base/Task.h"
+#include "sdk/base/TimingTable.h"
+#include "sdk/model/SdkFlashUnit.h"
+#include "sdk/model/Slot.h"
+#include "sdk/runtime/SdkRxTxThread.h"
+
+namespace fuzzHost {
+
+// Reads the input front to back; past its end every byte is 0.
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : data(data), size(size) {}
+    bool done() const { return at >= size; }
+    uint8_t next() { return at < size ? data[at++] : 0; }
+    // Up to count bytes, fewer at the end of the input.
+    std::vector<uint8_t> take(size_t count) {
+        const size_t n = std::min(count, size - std::min(at, size));
+        std::vector<uint8_t> bytes(data + at, data + at + n);
+        at += n;
+        return bytes;
+    }
+
+private:
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+};
+
+// Every exchange timing scaled to 0: a hold ends at once and a unit is always ready.
+inline void scaleTimingsToZero(iotSdk::SdkContext* context) {
+    iotSdk::TimingTable& timing = context->timing;
+    timing.scanWaitScale = 0;
+    timing.scanFollowScale = 0;
+    timing.receiveHoldScale = 0;
+    timing.sendHoldScale = 0;
+    timing.pacingScale = 0;
+}
+
+// The host writes of a unit that validation has not settled yet.
+inline bool hasOutstandingWrite(iotSdk::SdkFlashUnit* unit) {
+    for (uint64_t item = 0; item < iotSdk::kBufferedItemCount; ++item) {
+        iotSdk::Slot* slot = unit->slots[item];
+        if (slot == nullptr || slot->sendable == 0) {
+            continue;
+        }
+        if (slot->writeCount.load() != slot->confirmedCount.load()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes still to settle: a unit's outstanding write, or a write task still queued.
+inline bool anyOutstanding(iotSdk::SdkRxTxThread& worker) {
+    if (worker.commandQueue.size() != 0) {
+        return true;
+    }
+    for (const auto& entry : worker.unitsByAddress) {
+        if (hasOutstandingWrite(entry.second)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The unit handles the worker knows, in address order.
+inline std::vector<uint64_t> unitHandles(iotSdk::SdkRxTxThread& worker) {
+    std::vector<uint64_t> handles;
+    for (const auto& entry : worker.unitsByAddress) {
+        handles.push_back(static_cast<uint64_t>(iotSdk::Task::fromPointer(entry.second)));
+    }
+    return handles;
+}
+
+// The host's calls on the SDK handle and on the units (a unit picked by a byte of the input;
+// none when no unit is known). Each takes its arguments from the input:
+//   send  u i n bytes  item i % 16 to unit u, n % 20 bytes
+//   read  u i n        item i % 16 from unit u into n % 20 bytes
+//   attribute u k v    set (k odd) or get of attribute k % 48 of unit u
+//   trigger b          b bit 0 on a unit or the SDK handle, group (b >> 1) % 10; the first
+//                      four of an input (each holds the line for a fixed time), later ones skipped
+class HostCalls {
+public:
+    enum Call { Send, Read, Attribute, Trigger };
+
+    explicit HostCalls(uint64_t sdk) : sdk(sdk) {}
+
+    std::vector<uint64_t> units;
+
+    void call(Call kind, Input& input) {
+        switch (kind) {
+        case Send: {
+            const uint64_t target = unit(input.next());
+            const uint64_t item = input.next() % 16;
+            const size_t length = input.next() % 20;
+            std::vector<uint8_t> value = input.take(length);
+            value.resize(length);
+            kvIotSdk_send(target, item, length, length == 0 ? nullptr : value.data());
+            break;
+        }
+        case Read: {
+            const uint64_t target = unit(input.next());
+            const uint64_t item = input.next() % 16;
+            const size_t length = input.next() % 20;
+            std::vector<uint8_t> out(length);
+            kvIotSdk_read(target, item, length, length == 0 ? nullptr : out.data());
+            break;
+        }
+        case Attribute: {
+            const uint64_t target = unit(input.next());
+            const uint8_t key = input.next();
+            const uint8_t value = input.next();
+            if ((key & 1) != 0) {
+                kvIotSdk_set(target, key % 48, value);
+            } else {
+                (void)kvIotSdk_get(target, key % 48);
+            }
+            break;
+        }
+        case Trigger: {
+            const uint8_t pick = input.next();
+            const uint64_t target = (pick & 1) != 0 ? unit(pick >> 4) : sdk;
+            if (triggers < kMaxTriggers) {
+                ++triggers;
+                kvIotSdk_trigger(target, (pick >> 1) % 10, 0);
+            }
+            break;
+        }
+        }
+    }
+
+private:
+    static constexpr int kMaxTriggers = 4;
+
+    uint64_t unit(uint8_t pick) const { return units.empty() ? 0 : units[pick % units.size()]; }
+
+    uint64_t sdk;
+    int triggers = 0;
+};
+
+} // namespace fuzzHost
