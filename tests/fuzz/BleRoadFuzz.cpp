@@ -27,8 +27,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -39,26 +37,18 @@
 #include "korvane/kvIotSdk.h"
 #include "platform/WinLibrary.h"
 #include "platform/WinVersion.h"
-#include "sdk/api/SdkHostCalls.h"
-#include "sdk/base/ModuleOption.h"
-#include "sdk/base/SdkContext.h"
-#include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/SdkBleLibrary.h"
 #include "tests/fuzz/FuzzHost.h"
 #include "tests/fuzz/FuzzSdk.h"
-#include "tests/fuzz/FuzzTime.h"
 
 namespace {
 
 namespace ble = iotBtWindows::ble;
-using fuzzHost::HostCalls;
+using fuzzHost::fail;
 using fuzzHost::Input;
 using iotBtWindows::BleContext;
 using iotBtWindows::BridgeDevice;
-using iotSdk::SdkContext;
 
-constexpr uint8_t kRetryLimit = 2;
 constexpr int kSettleTurns = 4000;
 constexpr uint64_t kBridgeAddress = 0x0000C0FFEE000001ULL;
 constexpr int32_t kBleProduct = 50;
@@ -70,11 +60,6 @@ const std::vector<std::vector<uint8_t>> kScanAnswers = {
     {0x55, 0x66, 0xF9, 0x01, 0x02, 0x03, 0x33, 0x0A, 0x36, 0x00, 0x01, 0x00, 0x02},
 };
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
 // Library instances live as long as the process, as under a host; kept here so that what they
 // hold stays reachable.
 std::vector<void*>& keptInstances() {
@@ -82,19 +67,18 @@ std::vector<void*>& keptInstances() {
     return *kept;
 }
 
-class Harness {
+// A fresh fake world with one bridge, before the instance's library makes its watcher in it.
+uint64_t makeSdk() {
+    fakeBleWorld::World& world = fakeBleWorld::World::instance();
+    world.reset();
+    world.addDevice({kBridgeAddress, L"KV-1"});
+    return fuzzSdk::makeSdk({{50, 0, 0}, {54, 0, 5}});
+}
+
+class Harness : public fuzzHost::Road {
 public:
-    Harness() : world(fakeBleWorld::World::instance()) {
-        world.reset();
-        world.addDevice({kBridgeAddress, L"KV-1"});
-        sdk = fuzzSdk::makeSdk({{50, 0, 0}, {54, 0, 5}});
-        kvIotSdk_set(sdk, iotSdk::ModuleOption::SdkMaxRetries, kRetryLimit);
-        host = HostCalls(sdk);
-        context = iotSdk::SdkHostCalls::contextOfModule(sdk);
-        worker = context->rxTxThread;
-        // The start task's first half: the code map and the transports, whose BLE link loads
-        // this target's copy of the library; the worker thread is not started.
-        context->module->init();
+    Harness() : Road(makeSdk(), 7, 1), world(fakeBleWorld::World::instance()) {
+        // The start task's transports loaded this target's copy of the library.
         iotSdk::SdkBleLibrary* library = context->bleLibrary;
         if (library == nullptr || library->bleApi == nullptr) {
             fail("the bridge library did not load");
@@ -103,8 +87,6 @@ public:
         bleContext = static_cast<iotBtWindows::BleManager*>(library->bleApi)->context;
         // A C host has no product kind for the BLE name: registered as the transport would.
         library->addProduct(kBleProduct, sizeof(kBleName) - 1, kBleName);
-        worker->reset();
-        fuzzHost::scaleTimingsToZero(context);
         connect();
         for (const std::vector<uint8_t>& answer : kScanAnswers) {
             world.notify(kBridgeAddress, answer);
@@ -116,29 +98,14 @@ public:
         }
     }
 
-    ~Harness() {
+    ~Harness() override {
         // Nothing of this input's connection may still be on its way into the core.
         world.waitForDiscoveries();
         bleContext->bleManager->stopScan();
         kvIotSdk_freeApi(sdk);
     }
 
-    void run(Input& input) {
-        while (!input.done()) {
-            step(input);
-        }
-    }
-
-    // The bridge falls silent; the worker runs until every write is settled.
-    void settle() {
-        for (int i = 0; i < kSettleTurns; ++i) {
-            if (!fuzzHost::anyOutstanding(*worker)) {
-                return;
-            }
-            turn();
-        }
-        fail("a host write was neither confirmed nor abandoned");
-    }
+    void settle() { Road::settle(kSettleTurns); }
 
 private:
     // Restart (discovery on), the bridge advertises, the core registers it, selects it and
@@ -176,39 +143,13 @@ private:
         return true;
     }
 
-    bool turn() {
-        fuzzTime::advanceUntilFree(*worker);
-        return worker->runTurn();
-    }
-
-    void turns(int count) {
-        for (int i = 0; i < count; ++i) {
-            turn();
-        }
-    }
-
-    void step(Input& input) {
-        switch (input.next() % 7) {
+    void step(uint8_t op, Input& input) override {
+        switch (op) {
         case 0: {
             const std::vector<uint8_t> bytes = input.take(input.next());
             world.notify(kBridgeAddress, ble::Buffer(bytes.begin(), bytes.end()));
             break;
         }
-        case 1:
-            host.call(HostCalls::Send, input);
-            break;
-        case 2:
-            host.call(HostCalls::Read, input);
-            break;
-        case 3:
-            host.call(HostCalls::Attribute, input);
-            break;
-        case 4:
-            host.call(HostCalls::Trigger, input);
-            break;
-        case 5:
-            turns(input.next() % 4 + 1);
-            break;
         case 6: {
             const uint8_t fault = input.next();
             const ble::GattCommunicationStatus status = ble::GattCommunicationStatus::Unreachable;
@@ -221,10 +162,6 @@ private:
     }
 
     fakeBleWorld::World& world;
-    uint64_t sdk = 0;
-    HostCalls host{0};
-    SdkContext* context = nullptr;
-    iotSdk::SdkRxTxThread* worker = nullptr;
     BleContext* bleContext = nullptr;
 };
 
@@ -240,9 +177,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Harness harness;
-    Input input(data, size);
-    harness.run(input);
-    harness.settle();
-    return 0;
+    return fuzzHost::runInput<Harness>(data, size);
 }

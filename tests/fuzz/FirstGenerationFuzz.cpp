@@ -24,43 +24,32 @@
 //   8 n            (n % 8 + 1) × 500 ms pass, then a worker turn
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
-#include "sdk/api/SdkHostCalls.h"
-#include "sdk/base/ModuleOption.h"
-#include "sdk/base/SdkContext.h"
 #include "sdk/base/UnitAttribute.h"
 #include "sdk/model/SdkFlashUnit.h"
-#include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/SdkRxTxThread.h"
 #include "sim/studio/kvSimStudio.h"
 #include "tests/fuzz/FuzzHost.h"
 #include "tests/fuzz/FuzzSdk.h"
-#include "tests/fuzz/FuzzTime.h"
 
 namespace {
 
-using fuzzHost::HostCalls;
 using fuzzHost::Input;
-using iotSdk::SdkContext;
 using iotSdk::SdkFlashUnit;
 
-constexpr uint8_t kRetryLimit = 2;
 constexpr int kSettleTurns = 6000;
 constexpr size_t kMaxUnits = 200;
 // First-generation products: a plain one, one without modelling lamp status (16) and family 4.
 constexpr uint8_t kProducts[] = {52, 16, 56};
 constexpr uint8_t kFirstGenAddressBit = 0x80;
 
+// The studio with scripted reads (it answers nothing), before the instance opens its USB link.
 uint64_t makeSdk() {
-    const uint64_t sdk = fuzzSdk::makeSdk({{52, 2, 0}, {16, 2, 0}, {56, 2, 4}});
-    kvIotSdk_set(sdk, iotSdk::ModuleOption::SdkMaxRetries, kRetryLimit);
-    return sdk;
+    kvSim_reset();
+    kvSim_setScriptedReads(1);
+    return fuzzSdk::makeSdk({{52, 2, 0}, {16, 2, 0}, {56, 2, 4}});
 }
-
 // A unit's scan answer: bridge bytes, the report marker, the address, the scan command, the
 // radio id byte, the product and the firmware 1.2.
 std::vector<uint8_t> scanAnswer(uint32_t address, uint8_t idByte, uint8_t product) {
@@ -79,49 +68,17 @@ std::vector<uint8_t> scanAnswer(uint32_t address, uint8_t idByte, uint8_t produc
             0x02};
 }
 
-class Harness {
+class Harness : public fuzzHost::Road {
 public:
-    Harness() {
-        kvSim_reset();
-        kvSim_setScriptedReads(1);
-        sdk = makeSdk();
-        host = HostCalls(sdk);
-        context = iotSdk::SdkHostCalls::contextOfModule(sdk);
-        worker = context->rxTxThread;
-        context->module->init();
-        worker->reset();
-        fuzzHost::scaleTimingsToZero(context);
-        kvIotSdk_executeRxTxTask(sdk, 4, 7, 0, 0, 0, 0);
-    }
-    ~Harness() {
+    Harness() : Road(makeSdk(), 9, 3) { kvIotSdk_executeRxTxTask(sdk, 4, 7, 0, 0, 0, 0); }
+    ~Harness() override {
         kvIotSdk_freeApi(sdk);
         kvSim_reset();
     }
 
-    void run(Input& input) {
-        while (!input.done()) {
-            step(input);
-        }
-    }
-
-    // No unit answers any more; the worker runs until every write is settled.
-    void settle() {
-        for (int i = 0; i < kSettleTurns; ++i) {
-            if (!fuzzHost::anyOutstanding(*worker)) {
-                return;
-            }
-            turn();
-        }
-        std::fprintf(stderr, "a host write was neither confirmed nor abandoned\n");
-        std::abort();
-    }
+    void settle() { Road::settle(kSettleTurns); }
 
 private:
-    void turn() {
-        fuzzTime::advanceUntilFree(*worker);
-        worker->runTurn();
-    }
-
     void decode(const std::vector<uint8_t>& frame) {
         kvIotSdk_decode(sdk, frame.size(), frame.data());
         turn();
@@ -138,8 +95,8 @@ private:
 
     void refreshUnits() { host.units = fuzzHost::unitHandles(*worker); }
 
-    void step(Input& input) {
-        switch (input.next() % 9) {
+    void step(uint8_t op, Input& input) override {
+        switch (op) {
         case 0: {
             const uint8_t product = kProducts[input.next() % sizeof(kProducts)];
             const uint8_t idByte = input.next();
@@ -180,25 +137,6 @@ private:
                               of->getFlag(iotSdk::UnitAttribute::ProductId)));
             break;
         }
-        case 3:
-            host.call(HostCalls::Send, input);
-            break;
-        case 4:
-            host.call(HostCalls::Read, input);
-            break;
-        case 5:
-            host.call(HostCalls::Attribute, input);
-            break;
-        case 6:
-            host.call(HostCalls::Trigger, input);
-            break;
-        case 7: {
-            const int turns = input.next() % 4 + 1;
-            for (int i = 0; i < turns; ++i) {
-                turn();
-            }
-            break;
-        }
         case 8:
             fuzzTime::advance(iotSdk::millis(500 * (input.next() % 8 + 1)));
             turn();
@@ -208,19 +146,11 @@ private:
         }
     }
 
-    uint64_t sdk = 0;
-    HostCalls host{0};
-    SdkContext* context = nullptr;
-    iotSdk::SdkRxTxThread* worker = nullptr;
     std::vector<uint32_t> addresses;
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Harness harness;
-    Input input(data, size);
-    harness.run(input);
-    harness.settle();
-    return 0;
+    return fuzzHost::runInput<Harness>(data, size);
 }

@@ -2,21 +2,28 @@
 
 // What the stateful fuzz targets share: the input reader, the host's calls on the units an
 // input has found (every host buffer exactly as long as the host says, so a read past one shows
-// under AddressSanitizer), and the check that every write the host made has been settled.
+// under AddressSanitizer), worker turns on the virtual clock, and the check that every write the
+// host made has been settled.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
+#include "sdk/api/SdkHostCalls.h"
 #include "sdk/base/ItemSize.h"
+#include "sdk/base/ModuleOption.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/Task.h"
 #include "sdk/base/TimingTable.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
+#include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
+#include "tests/fuzz/FuzzTime.h"
 
 namespace fuzzHost {
 
@@ -86,6 +93,11 @@ inline std::vector<uint64_t> unitHandles(iotSdk::SdkRxTxThread& worker) {
     return handles;
 }
 
+[[noreturn]] inline void fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
 // The host's calls on the SDK handle and on the units (a unit picked by a byte of the input;
 // none when no unit is known). Each takes its arguments from the input:
 //   send  u i n bytes  item i % 16 to unit u, n % 20 bytes
@@ -151,5 +163,89 @@ private:
     uint64_t sdk;
     int triggers = 0;
 };
+
+// One input's road: an SDK instance started as the start task's first half (the code map and
+// the transports) without the worker thread, whose turns the target runs itself on the virtual
+// clock, with the exchange timings scaled to 0 and a retry limit of 2. The target frees the
+// instance. An input is a sequence of operations, each an operation byte (taken modulo the
+// target's count of operations) and its arguments: the host's calls (HostCalls' order) at
+// firstHostCall to firstHostCall + 3, n % 4 + 1 worker turns at firstHostCall + 4, and the
+// target's own operations (step) at the others.
+class Road {
+public:
+    Road(uint64_t sdk, uint8_t operations, uint8_t firstHostCall)
+        : sdk(sdk),
+          host(sdk),
+          context(iotSdk::SdkHostCalls::contextOfModule(sdk)),
+          worker(context->rxTxThread),
+          operations(operations),
+          firstHostCall(firstHostCall) {
+        kvIotSdk_set(sdk, iotSdk::ModuleOption::SdkMaxRetries, kRetryLimit);
+        context->module->init();
+        worker->reset();
+        scaleTimingsToZero(context);
+    }
+    virtual ~Road() = default;
+
+    void run(Input& input) {
+        while (!input.done()) {
+            const uint8_t op = input.next() % operations;
+            if (op < firstHostCall || op > firstHostCall + 4) {
+                step(op, input);
+            } else if (op == firstHostCall + 4) {
+                turns(input.next() % 4 + 1);
+            } else {
+                host.call(static_cast<HostCalls::Call>(op - firstHostCall), input);
+            }
+        }
+    }
+
+    // The bridge and the units fall silent; the worker runs until every write is settled.
+    void settle(int maxTurns) {
+        for (int i = 0; i < maxTurns; ++i) {
+            if (!anyOutstanding(*worker)) {
+                return;
+            }
+            turn();
+        }
+        fail("a host write was neither confirmed nor abandoned");
+    }
+
+protected:
+    static constexpr uint8_t kRetryLimit = 2;
+
+    // One of the target's own operations, with its arguments from the input.
+    virtual void step(uint8_t op, Input& input) = 0;
+
+    // One worker turn once the radio line is free: true when it ran a task.
+    bool turn() {
+        fuzzTime::advanceUntilFree(*worker);
+        return worker->runTurn();
+    }
+    void turns(int count) {
+        for (int i = 0; i < count; ++i) {
+            turn();
+        }
+    }
+    uint64_t sdk;
+    HostCalls host;
+    iotSdk::SdkContext* context;
+    iotSdk::SdkRxTxThread* worker;
+
+private:
+    uint8_t operations;
+    uint8_t firstHostCall;
+};
+
+// One input through a fresh road of the target's kind: its operations, then silence until
+// every write is settled.
+template <typename Harness>
+int runInput(const uint8_t* data, size_t size) {
+    Harness harness;
+    Input input(data, size);
+    harness.run(input);
+    harness.settle();
+    return 0;
+}
 
 } // namespace fuzzHost

@@ -25,28 +25,17 @@
 //   8 f            the next write fails (f bit 0: and the reopen after it cannot open)
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
-#include "sdk/api/SdkHostCalls.h"
-#include "sdk/base/ModuleOption.h"
-#include "sdk/base/SdkContext.h"
-#include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/SdkRxTxThread.h"
 #include "sim/studio/kvSimStudio.h"
 #include "tests/fuzz/FuzzHost.h"
 #include "tests/fuzz/FuzzSdk.h"
-#include "tests/fuzz/FuzzTime.h"
 
 namespace {
 
-using fuzzHost::HostCalls;
 using fuzzHost::Input;
-using iotSdk::SdkContext;
 
-constexpr uint8_t kRetryLimit = 2;
 constexpr int kSettleTurns = 4000;
 
 // Scan answers of two units (products 50 and 54: a plain family and family 5), as the bridge
@@ -56,73 +45,41 @@ const std::vector<std::vector<uint8_t>> kScanAnswers = {
     {0x55, 0x66, 0xF9, 0x01, 0x02, 0x03, 0x33, 0x0A, 0x36, 0x00, 0x01, 0x00, 0x02},
 };
 
+// The studio with scripted reads, before the instance opens its USB link on it.
 uint64_t makeSdk() {
-    const uint64_t sdk = fuzzSdk::makeSdk({{50, 0, 0}, {54, 0, 5}});
-    kvIotSdk_set(sdk, iotSdk::ModuleOption::SdkMaxRetries, kRetryLimit);
-    return sdk;
+    kvSim_reset();
+    kvSim_setScriptedReads(1);
+    return fuzzSdk::makeSdk({{50, 0, 0}, {54, 0, 5}});
 }
 
-class Harness {
+class Harness : public fuzzHost::Road {
 public:
-    Harness() {
-        kvSim_reset();
-        kvSim_setScriptedReads(1);
-        sdk = makeSdk();
-        host = HostCalls(sdk);
-        context = iotSdk::SdkHostCalls::contextOfModule(sdk);
-        worker = context->rxTxThread;
-        // The start task's first half (code map, transports: the USB link opens on the
-        // studio's bridge) without starting the worker thread.
-        context->module->init();
-        worker->reset();
-        fuzzHost::scaleTimingsToZero(context);
+    Harness() : Road(makeSdk(), 9, 3) {
         // Pick up the USB bridge, on this thread.
         kvIotSdk_executeRxTxTask(sdk, 4, 7, 0, 0, 0, 0);
         // Two units answer a scan.
         for (const std::vector<uint8_t>& answer : kScanAnswers) {
             kvIotSdk_decode(sdk, answer.size(), answer.data());
         }
-        for (int i = 0; i < 8; ++i) {
-            turn();
-        }
+        turns(8);
         host.units = fuzzHost::unitHandles(*worker);
         if (host.units.size() != kScanAnswers.size()) {
-            std::fprintf(stderr, "the scan answers made %zu units\n", host.units.size());
-            std::abort();
+            fuzzHost::fail("the scan answers made no units");
         }
     }
-    ~Harness() {
+    ~Harness() override {
         kvIotSdk_freeApi(sdk);
         kvSim_reset();
     }
 
-    void run(Input& input) {
-        while (!input.done()) {
-            step(input);
-        }
-    }
-
-    // The bridge falls silent; the worker runs until every write is settled.
     void settle() {
         kvSim_setScriptedReads(1); // empties the script
-        for (int i = 0; i < kSettleTurns; ++i) {
-            if (!fuzzHost::anyOutstanding(*worker)) {
-                return;
-            }
-            turn();
-        }
-        std::fprintf(stderr, "a host write was neither confirmed nor abandoned\n");
-        std::abort();
+        Road::settle(kSettleTurns);
     }
 
 private:
-    void turn() {
-        fuzzTime::advanceUntilFree(*worker);
-        worker->runTurn();
-    }
-
-    void step(Input& input) {
-        switch (input.next() % 9) {
+    void step(uint8_t op, Input& input) override {
+        switch (op) {
         case 0: {
             const size_t count = input.next() % 61;
             const std::vector<uint8_t> bytes = input.take(count);
@@ -135,25 +92,6 @@ private:
         case 2:
             kvSim_scriptRead(0, nullptr, 0);
             break;
-        case 3:
-            host.call(HostCalls::Send, input);
-            break;
-        case 4:
-            host.call(HostCalls::Read, input);
-            break;
-        case 5:
-            host.call(HostCalls::Attribute, input);
-            break;
-        case 6:
-            host.call(HostCalls::Trigger, input);
-            break;
-        case 7: {
-            const int turns = input.next() % 4 + 1;
-            for (int i = 0; i < turns; ++i) {
-                turn();
-            }
-            break;
-        }
         case 8: {
             const uint8_t fault = input.next();
             kvSim_setFailure(2, 1); // hid_write
@@ -166,19 +104,10 @@ private:
             break;
         }
     }
-
-    uint64_t sdk = 0;
-    HostCalls host{0};
-    SdkContext* context = nullptr;
-    iotSdk::SdkRxTxThread* worker = nullptr;
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Harness harness;
-    Input input(data, size);
-    harness.run(input);
-    harness.settle();
-    return 0;
+    return fuzzHost::runInput<Harness>(data, size);
 }
