@@ -24,6 +24,7 @@
 //   4 b            host trigger (FuzzHost.h)
 //   5 n            n % 4 + 1 worker turns
 //   6 f            the next f % 3 + 1 GATT writes fail (f bit 2: by an error, else by status)
+//   7              the host selects the bridge again (the library reconnects it)
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -77,7 +78,7 @@ uint64_t makeSdk() {
 
 class Harness : public fuzzHost::Road {
 public:
-    Harness() : Road(makeSdk(), 7, 1), world(fakeBleWorld::World::instance()) {
+    Harness() : Road(makeSdk(), 8, 1), world(fakeBleWorld::World::instance()) {
         // The start task's transports loaded this target's copy of the library.
         iotSdk::SdkBleLibrary* library = context->bleLibrary;
         if (library == nullptr || library->bleApi == nullptr) {
@@ -121,7 +122,8 @@ private:
             })) {
             fail("the bridge was not registered");
         }
-        kvIotSdk_executeRxTxTask(sdk, 7, 0, 0, 0, bridge->hostId.load(), 0);
+        bridgeRecord = bridge->hostId.load();
+        kvIotSdk_executeRxTxTask(sdk, 7, 0, 0, 0, bridgeRecord, 0);
         if (!turnsUntil([&] { return bridge->state() == 4 && !world.writes().empty(); })) {
             fail("the bridge did not connect");
         }
@@ -156,6 +158,9 @@ private:
             world.failWrites(fault % 3 + 1, (fault & 4) != 0 ? nullptr : &status);
             break;
         }
+        case 7:
+            kvIotSdk_executeRxTxTask(sdk, 7, 0, 0, 0, bridgeRecord, 0);
+            break;
         default:
             break;
         }
@@ -163,6 +168,8 @@ private:
 
     fakeBleWorld::World& world;
     BleContext* bleContext = nullptr;
+    // The core's record of the bridge, as the host names it.
+    int64_t bridgeRecord = 0;
 };
 
 } // namespace
