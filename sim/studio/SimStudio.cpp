@@ -442,9 +442,11 @@ hid_device_* SimStudio::hidOpen(unsigned short vendorId, unsigned short productI
         if (!bridge->attached() || (serial != nullptr && wide(bridge->serial()) != serial)) {
             continue;
         }
-        handleStore.push_back(std::make_unique<hid_device_>());
-        hid_device_* device = handleStore.back().get();
-        device->serialNumber = handleStore.size();
+        if (handlesMade % kHandleBlock == 0) {
+            handleBlocks.push_back(std::make_unique<hid_device_[]>(kHandleBlock));
+        }
+        hid_device_* device = &handleBlocks.back()[handlesMade % kHandleBlock];
+        device->serialNumber = ++handlesMade;
         handles[device] = Handle{bridge.get(), false};
         ++bridge->openHandles;
         ++usage.openHandles;
