@@ -1,13 +1,12 @@
 #include "blebridge/core/BridgeDevice.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "blebridge/core/BleContext.h"
 #include "blebridge/core/BleLogger.h"
 #include "blebridge/core/BleManager.h"
+#include "blebridge/core/BridgePauses.h"
 #include "blebridge/core/LiveBridges.h"
 #include "blebridge/core/OpCodes.h"
 #include "wire/BlePackets.h"
@@ -18,11 +17,6 @@ namespace iotBtWindows {
 namespace {
 
 using iotSdk::BlePackets;
-
-constexpr int kPacketPauseMs = 25;
-constexpr int kPollPauseMs = 5;
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 } // namespace
 
@@ -118,11 +112,11 @@ int32_t BridgeDevice::write(size_t length, const uint8_t* data) {
     BlePackets::Packet first;
     BlePackets::Packet second;
     BlePackets::split(data, length, sequence, &first, &second);
-    pause(kPacketPauseMs);
+    BridgePauses::pause(BridgePauses::packet);
     writeRaw(first.size(), first.data());
-    pause(kPacketPauseMs);
+    BridgePauses::pause(BridgePauses::packet);
     writeRaw(second.size(), second.data());
-    pause(kPacketPauseMs);
+    BridgePauses::pause(BridgePauses::packet);
     context->bleManager->sequence = static_cast<uint8_t>(sequence + 1);
     return 0;
 }
@@ -136,7 +130,7 @@ int32_t BridgeDevice::writeAndListen(size_t length, const uint8_t* data) {
         connect();
         return 0;
     }
-    pause(kPollPauseMs);
+    BridgePauses::pause(BridgePauses::poll);
     const uint8_t poll = iotSdk::bleCommandCode(iotSdk::BridgeCommand::Poll);
     writeRaw(1, &poll);
     return 0;
