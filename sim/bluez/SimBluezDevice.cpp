@@ -136,8 +136,7 @@ int SimBluezDevice::deviceProperty(sd_bus*, const char*, const char*, const char
     }
     if (name == "AddressType") {
         // The two top bits set: a static random address.
-        return sd_bus_message_append(reply, "s",
-                                     (that.address_ >> 46) == 3 ? "random" : "public");
+        return sd_bus_message_append(reply, "s", (that.address_ >> 46) == 3 ? "random" : "public");
     }
     if (name == "Name" || name == "Alias") {
         return sd_bus_message_append(reply, "s", that.name_.c_str());
@@ -247,8 +246,8 @@ bool SimBluezDevice::publish() {
         SD_BUS_METHOD("Pair", "", "", onNotSupported, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_METHOD("CancelPairing", "", "", onNotSupported, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_VTABLE_END};
-    if (sd_bus_add_object_vtable(face.bus(), &deviceSlot, path_.c_str(), kDeviceInterface,
-                                 vtable, this) < 0) {
+    if (sd_bus_add_object_vtable(face.bus(), &deviceSlot, path_.c_str(), kDeviceInterface, vtable,
+                                 this) < 0) {
         return false;
     }
     sd_bus_emit_object_added(face.bus(), path_.c_str());
@@ -493,8 +492,7 @@ int SimBluezDevice::writeValue(sd_bus_message* call, sd_bus_error* error) {
             r = sd_bus_message_skip(call, "v");
         }
         if (r < 0 || sd_bus_message_exit_container(call) < 0) {
-            return sd_bus_error_set(error, "org.bluez.Error.InvalidArguments",
-                                    "Invalid arguments");
+            return sd_bus_error_set(error, "org.bluez.Error.InvalidArguments", "Invalid arguments");
         }
     }
     if (at == descriptorPath) {
@@ -510,8 +508,8 @@ int SimBluezDevice::writeValue(sd_bus_message* call, sd_bus_error* error) {
     if (offset != 0) {
         return sd_bus_error_set(error, "org.bluez.Error.InvalidOffset", "Invalid offset");
     }
-    SimGattAnswer outcome = studio().bleWrite(address_, static_cast<const uint8_t*>(data), size,
-                                              type != "command");
+    SimGattAnswer outcome =
+        studio().bleWrite(address_, static_cast<const uint8_t*>(data), size, type != "command");
     SimBluezFace& owner = face;
     const uint64_t address = address_;
     const uint64_t current = attempt;

@@ -26,7 +26,8 @@ constexpr const char* kSystemBusSocket = "unix:path=/run/dbus/system_bus_socket"
 uint64_t nowUs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
 
 SimBluezFace& self(void* face) { return *static_cast<SimBluezFace*>(face); }
@@ -41,7 +42,8 @@ std::string lower(std::string text) {
 }
 
 int invalidArguments(sd_bus_error* error) {
-    return sd_bus_error_set(error, "org.bluez.Error.InvalidArguments", "Invalid arguments in method call");
+    return sd_bus_error_set(error, "org.bluez.Error.InvalidArguments",
+                            "Invalid arguments in method call");
 }
 
 constexpr uint64_t kFlags = SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE;
@@ -157,8 +159,8 @@ bool SimBluezFace::start(const std::string& address, std::string* error) {
     if (wakeFd < 0 || (r = sd_event_add_io(loop, &wake, wakeFd, EPOLLIN, onWake, this)) < 0) {
         return fail("wake-up", wakeFd < 0 ? -errno : r);
     }
-    if ((r = sd_event_add_time(loop, &timer, CLOCK_MONOTONIC, UINT64_MAX, kTimerAccuracyUs, onTimer, this)) <
-        0) {
+    if ((r = sd_event_add_time(loop, &timer, CLOCK_MONOTONIC, UINT64_MAX, kTimerAccuracyUs, onTimer,
+                               this)) < 0) {
         return fail("timer", r);
     }
     sd_event_source_set_enabled(timer, SD_EVENT_OFF);

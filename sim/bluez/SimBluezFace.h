@@ -103,7 +103,7 @@ private:
     std::multimap<uint64_t, std::function<void()>> jobs; // by due time, monotonic microseconds
     std::map<uint64_t, std::unique_ptr<SimBluezDevice>> devices;
     std::map<std::string, SimDiscoveryFilter> filters; // by client
-    std::set<std::string> discovering;                  // clients with a discovery session
+    std::set<std::string> discovering;                 // clients with a discovery session
     std::map<std::string, sd_bus_track*> clients;
     bool discoveringShown = false;
 };
