@@ -3,9 +3,10 @@
 #   scripts/setup.sh [demo]     with demo: only those the demo needs
 set -euo pipefail
 
-demo_packages=(cmake ninja-build g++ pkg-config libhidapi-dev openjdk-17-jdk-headless)
+demo_packages=(cmake ninja-build g++ pkg-config libhidapi-dev openjdk-17-jdk-headless
+               libsystemd-dev dbus-daemon)
 packages=("${demo_packages[@]}" clang clang-format libclang-rt-14-dev libgtest-dev
-          libgmock-dev libbenchmark-dev)
+          libgmock-dev libbenchmark-dev python3-dbusmock)
 if [ "${1:-}" = demo ]; then
   packages=("${demo_packages[@]}")
 fi
