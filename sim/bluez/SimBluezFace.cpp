@@ -3,6 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -96,6 +97,7 @@ bool SimBluezFace::start(const std::string& address, std::string* error) {
             *error = std::string(step) + ": " + std::strerror(-r);
         }
         shutDown();
+        closeWake();
         return false;
     };
     std::string where = address;
@@ -176,10 +178,11 @@ void SimBluezFace::stop() {
     if (thread.joinable()) {
         const uint64_t one = 1;
         if (write(wakeFd, &one, sizeof(one)) < 0) {
-            // The loop ends all the same once the descriptor is closed below.
+            std::fprintf(stderr, "kv studio bluez: cannot wake the face's loop\n");
         }
         thread.join();
     }
+    closeWake();
 }
 
 void SimBluezFace::shutDown() {
@@ -202,6 +205,10 @@ void SimBluezFace::shutDown() {
         connection = sd_bus_flush_close_unref(connection);
     }
     loop = sd_event_unref(loop);
+}
+
+void SimBluezFace::closeWake() {
+    // Only once the loop's thread has ended: stop() writes to it until then.
     if (wakeFd >= 0) {
         close(wakeFd);
         wakeFd = -1;

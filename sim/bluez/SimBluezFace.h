@@ -91,6 +91,7 @@ private:
     void clientGone(const std::string& sender);
     void armTimer();
     void shutDown();
+    void closeWake();
 
     sd_bus* connection = nullptr;
     sd_event* loop = nullptr;
