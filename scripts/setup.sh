@@ -3,9 +3,12 @@
 #   scripts/setup.sh [demo]     with demo: only those the demo needs
 set -euo pipefail
 
-demo_packages=(cmake ninja-build g++ pkg-config libhidapi-dev openjdk-17-jdk-headless)
+# libsystemd-dev: sd-bus, through which the Bluetooth LE platform layer reaches BlueZ.
+demo_packages=(cmake ninja-build g++ pkg-config libhidapi-dev libsystemd-dev
+               openjdk-17-jdk-headless)
+# dbus-daemon and python3-dbusmock: the tests' private bus with a mock BlueZ on it.
 packages=("${demo_packages[@]}" clang clang-format libclang-rt-14-dev libgtest-dev
-          libgmock-dev libbenchmark-dev)
+          libgmock-dev libbenchmark-dev dbus-daemon python3-dbusmock)
 if [ "${1:-}" = demo ]; then
   packages=("${demo_packages[@]}")
 fi
