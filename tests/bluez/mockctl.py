@@ -141,6 +141,14 @@ def main(argv):
         mock(argv[1]).UpdateProperties('org.bluez.Device1', {'Connected': dbus.Boolean(False)})
     elif command == 'remove-device':
         path = '/org/bluez/hci0/dev_' + argv[1].replace(':', '_').upper()
+        # As BlueZ does: the device's GATT objects go first, then the device.
+        objects = dbus.Interface(obj('/'), MANAGER).GetManagedObjects()
+        for child in sorted((str(p) for p in objects if str(p).startswith(path + '/')),
+                            reverse=True):
+            mock('/').RemoveObject(child)
+            mock('/').EmitSignal(MANAGER, 'InterfacesRemoved', 'oas',
+                                 [dbus.ObjectPath(child),
+                                  dbus.Array(list(objects[child].keys()), signature='s')])
         dbus.Interface(obj('/org/bluez/hci0'), 'org.bluez.Adapter1').RemoveDevice(path)
     elif command == 'remove-adapter':
         dbus.Interface(obj('/'), 'org.bluez.Mock').RemoveAdapter('hci0')
