@@ -182,6 +182,13 @@ TEST_F(LayerTest, TheDeviceWatcherReportsDevicesOfferingTheServiceWithAnIdHoldin
     const size_t underscore = id.find(L'_');
     ASSERT_NE(underscore, std::wstring::npos);
     EXPECT_EQ(id.substr(underscore + 1, 13), std::wstring(digits, digits + 12) + L"#");
+    // The id opens the bridge service: the device connected, its characteristics at once.
+    const GattDeviceServicePtr service = GattDeviceService::fromIdAsync(id)->getResults();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->uuid(), kService);
+    EXPECT_EQ(service->getCharacteristics(kWrite).size(), 1u);
+    EXPECT_EQ(service->getCharacteristics(kNotify).size(), 1u);
+    EXPECT_EQ(bluez.calls(device, "Connect").size(), 1u);
 
     // A device that no longer offers the service is removed; one that never did is not added.
     bluez.bridge(addressText(nextAddress()), "Other");

@@ -248,7 +248,9 @@ void BluezBus::callBluez(const std::string& path, const char* interface, const c
         return;
     }
     sd_bus_slot_set_destroy_callback(slot, destroyPending);
+    // The bus keeps the call's slot from now on (a floating slot takes a reference of its own).
     sd_bus_slot_set_floating(slot, 1);
+    sd_bus_slot_unref(slot);
 }
 
 int BluezBus::onReply(sd_bus_message* message, void* userdata, sd_bus_error*) {

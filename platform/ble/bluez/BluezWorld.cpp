@@ -353,7 +353,7 @@ void BluezWorld::updateDevice(const std::string& path, const BluezProperties& pr
     }
 }
 
-void BluezWorld::removeDevice(const std::string& path, const std::string& why) {
+void BluezWorld::removeDevice(std::string path, const std::string& why) {
     if (devices.erase(path) > 0) {
         tellListeners([&](BluezDeviceListener& listener) { listener.deviceGone(path); });
     }
@@ -516,8 +516,7 @@ void BluezWorld::onConnectReply(const std::string& path, uint64_t id, sd_bus_mes
     });
 }
 
-void BluezWorld::finishOpenings(const std::string& path,
-                                const std::function<bool(const Opening&)>& which,
+void BluezWorld::finishOpenings(std::string path, const std::function<bool(const Opening&)>& which,
                                 Opened::Result result, const std::string& error) {
     auto it = openings.find(path);
     if (it == openings.end()) {

@@ -109,7 +109,7 @@ private:
     void removeAdapter(const std::string& path);
     void updateDevice(const std::string& path, const BluezProperties& changed,
                       const std::vector<std::string>& invalidated, Source source);
-    void removeDevice(const std::string& path, const std::string& why);
+    void removeDevice(std::string path, const std::string& why);
     void tellEnumerated();
     template <typename Tell>
     void tellListeners(Tell tell);
@@ -120,7 +120,7 @@ private:
 
     void connectPath(const std::string& path, OpenHandler handler);
     void onConnectReply(const std::string& path, uint64_t id, sd_bus_message* reply);
-    void finishOpenings(const std::string& path, const std::function<bool(const Opening&)>& which,
+    void finishOpenings(std::string path, const std::function<bool(const Opening&)>& which,
                         Opened::Result result, const std::string& error);
     void disconnectUnheld(const std::string& path, uint64_t generation);
 
