@@ -1,0 +1,264 @@
+// The Windows 10 bridge library as built, over its default platform layer (BlueZ's), against
+// python-dbusmock's BlueZ on a private bus: discovery, the connection's scan steps, frame writes
+// and notifications back to the host, and the connection states after BlueZ's faults. The test
+// plays the core SDK: it records what the library sends and hands the scan steps back.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "blebridge/core/BleContext.h"
+#include "blebridge/core/BleManager.h"
+#include "blebridge/core/BridgeDevice.h"
+#include "korvane/kvIotBle.h"
+#include "tests/ble/BridgeExports.h"
+#include "tests/ble/HostCallLog.h"
+#include "tests/bluez/PrivateBluez.h"
+
+namespace bluezWin10Test {
+namespace {
+
+using bleTestSupport::HostCall;
+using bluezTest::eventually;
+using bluezTest::MockBluez;
+using bluezTest::PrivateBus;
+using iotBtWindows::BridgeDevice;
+
+uint64_t nextAddress() {
+    static std::atomic<uint64_t> next{0xC0FFEE5A2001ULL};
+    return next++;
+}
+
+std::string addressText(uint64_t address) {
+    char text[18];
+    std::snprintf(
+        text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X",
+        static_cast<unsigned>(address >> 40) & 0xFF, static_cast<unsigned>(address >> 32) & 0xFF,
+        static_cast<unsigned>(address >> 24) & 0xFF, static_cast<unsigned>(address >> 16) & 0xFF,
+        static_cast<unsigned>(address >> 8) & 0xFF, static_cast<unsigned>(address) & 0xFF);
+    return text;
+}
+
+struct Host : bleTestSupport::HostCallLog {
+    void* api = nullptr;
+    int64_t nextRecord = 0x7000;
+
+    int count(int32_t type, int32_t subtype) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const HostCall& t) {
+            return t.kind == HostCall::Enqueue && t.type == type && t.subtype == subtype;
+        }));
+    }
+    std::vector<bleTestSupport::Bytes> decoded() {
+        std::vector<bleTestSupport::Bytes> out;
+        for (const HostCall& t : snapshot()) {
+            if (t.kind == HostCall::Decode) {
+                out.push_back(t.bytes);
+            }
+        }
+        return out;
+    }
+    // The first queued Insert 2 of a bridge with the address.
+    BridgeDevice* found(uint64_t address) {
+        for (const HostCall& t : snapshot()) {
+            auto* bridge = reinterpret_cast<BridgeDevice*>(t.a);
+            if (t.kind == HostCall::Enqueue && t.type == 6 && t.subtype == 2 &&
+                bridge->address == address) {
+                return bridge;
+            }
+        }
+        return nullptr;
+    }
+};
+
+struct Library : bleTestSupport::BridgeExports {
+    static const Library& instance() {
+        static const Library library{load(win10Library(KV_WIN10_LIBRARY_DIR))};
+        return library;
+    }
+};
+
+int32_t enqueue(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c, int64_t) {
+    static_cast<Host*>(host)->add(HostCall{HostCall::Enqueue, type, subtype, a, 0, c, 0, {}, {}});
+    return 0;
+}
+
+int32_t execute(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c, int64_t) {
+    auto* record = static_cast<Host*>(host);
+    record->add(HostCall{HostCall::Execute, type, subtype, a, 0, c, 0, {}, {}});
+    if (type == 6 && subtype == 3) {
+        int64_t id = 0;
+        {
+            std::lock_guard<std::mutex> lock(record->mutex);
+            id = record->nextRecord++;
+        }
+        Library::instance().executeRxTxTask(record->api, 6, 4, reinterpret_cast<void*>(id), 0,
+                                            reinterpret_cast<void*>(a));
+    }
+    return 0;
+}
+
+int32_t decode(void* host, size_t length, const uint8_t* bytes) {
+    static_cast<Host*>(host)->add(HostCall{
+        HostCall::Decode, 0, 0, 0, 0, 0, 0, bleTestSupport::Bytes(bytes, bytes + length), {}});
+    return 0;
+}
+
+int32_t unused(void*, int32_t, int32_t, int64_t, int64_t, int64_t, int64_t) { return 0; }
+
+// Library instances and their hosts live as long as the process (the library keeps them).
+std::vector<Host*>& keptHosts() {
+    static auto* kept = new std::vector<Host*>();
+    return *kept;
+}
+
+struct BluezWin10Test : ::testing::Test {
+    const Library& lib = Library::instance();
+    MockBluez bluez;
+    Host& host = *keptHosts().emplace_back(new Host());
+    void* api = nullptr;
+    BridgeDevice* bridge = nullptr;
+    const uint64_t address = nextAddress();
+    std::string device;
+
+    void SetUp() override {
+        ASSERT_TRUE(PrivateBus::instance().ok()) << "no private dbus-daemon";
+        ASSERT_TRUE(bluez.start()) << "python-dbusmock did not claim org.bluez";
+        ASSERT_NE(lib.factoryApi, nullptr);
+        host.api = api =
+            lib.factoryApi(&host, decode, unused, enqueue, unused, unused, execute, unused);
+        ASSERT_EQ(lib.addProduct(api, 200, 6, "KV-BLE"), 0);
+        // Discovery finds the bridge as it appears; registered as the core SDK registers it.
+        manager()->startScan();
+        device = bluez.bridge(addressText(address), "KV-BLE Studio");
+        ASSERT_TRUE(eventually([&] { return host.found(address) != nullptr; }));
+        manager()->stopScan();
+        bridge = host.found(address);
+        run(6, 2, bridge, nullptr);
+        ASSERT_NE(bridge->hostId.load(), 0);
+    }
+    void TearDown() override {
+        if (bridge != nullptr) {
+            run(4, 14, nullptr, bridge);
+        }
+    }
+
+    iotBtWindows::BleManager* manager() { return static_cast<iotBtWindows::BleManager*>(api); }
+    void run(int32_t kind, int32_t code, void* data, void* owner) {
+        lib.executeRxTxTask(api, kind, code, data, 0, owner);
+    }
+    bool waitFor(int32_t type, int32_t subtype, int n) {
+        return eventually([&] { return host.count(type, subtype) >= n; });
+    }
+    // Connect and hand every scan step back until the bridge is Connected.
+    void connect(int nth) {
+        bridge->connect();
+        ASSERT_TRUE(waitFor(7, 2, nth));
+        run(7, 2, nullptr, bridge);
+        ASSERT_TRUE(waitFor(7, 3, nth));
+        run(7, 3, nullptr, bridge);
+        ASSERT_TRUE(waitFor(7, 4, nth));
+        ASSERT_EQ(bridge->state(), 4);
+    }
+    std::string writeCharacteristic() const { return device + "/service0010/char0011"; }
+};
+
+TEST_F(BluezWin10Test, ABridgeFoundByNameConnectsTakesFramesAndPassesNotificationsOn) {
+    connect(1);
+    EXPECT_EQ(bluez.calls(device + "/service0010/char0013", "StartNotify").size(), 1u);
+    // A radio-transmit frame of 20 bytes goes as two packets; a short frame as it is.
+    std::vector<uint8_t> frame(20);
+    frame[0] = 0x04;
+    for (size_t i = 2; i < frame.size(); ++i) {
+        frame[i] = static_cast<uint8_t>(i);
+    }
+    EXPECT_EQ(lib.write(bridge, frame.size(), frame.data()), 0);
+    const uint8_t poll[] = {0x05};
+    EXPECT_EQ(lib.write(bridge, sizeof(poll), poll), 0);
+    const auto writes = bluez.calls(writeCharacteristic(), "WriteValue");
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes[0].substr(0, 8), "21ffaafa");
+    EXPECT_EQ(writes[1].substr(0, 10), "22ff121300");
+    EXPECT_EQ(writes[2], "05 command");
+    for (const std::string& w : writes) {
+        EXPECT_NE(w.find(" command"), std::string::npos) << w;
+    }
+    // The mock echoes each write as a notification: the library hands them to its host.
+    ASSERT_TRUE(eventually([&] { return host.decoded().size() == 3; }));
+    EXPECT_EQ(host.decoded()[2], bleTestSupport::Bytes{0x05});
+}
+
+TEST_F(BluezWin10Test, AfterBlueZsFaultsTheBridgeFallsBackAsTheConnectionRulesSay) {
+    const uint8_t poll[] = {0x05};
+    // A WriteValue error: the bridge reconnects, and comes up again when handed the steps.
+    connect(1);
+    ASSERT_TRUE(bluez.ctl("method " + writeCharacteristic() +
+                          " org.bluez.GattCharacteristic1 WriteValue aya{sv} '' \"raise "
+                          "dbus.exceptions.DBusException('no', name='org.bluez.Error.Failed')\""));
+    EXPECT_EQ(lib.write(bridge, sizeof(poll), poll), 0);
+    EXPECT_EQ(bridge->state(), 1);
+    ASSERT_TRUE(waitFor(7, 2, 2));
+    ASSERT_TRUE(bluez.ctl("method " + writeCharacteristic() +
+                          " org.bluez.GattCharacteristic1 WriteValue aya{sv} '' ''"));
+    run(7, 2, nullptr, bridge);
+    ASSERT_TRUE(waitFor(7, 3, 2));
+    run(7, 3, nullptr, bridge);
+    ASSERT_TRUE(waitFor(7, 4, 2));
+    EXPECT_EQ(bridge->state(), 4);
+
+    // The device removed while connected: the next write fails, the lookup finds nothing, the
+    // bridge is Idle and nothing more is sent.
+    ASSERT_TRUE(bluez.ctl("remove-device " + addressText(address)));
+    EXPECT_EQ(lib.write(bridge, sizeof(poll), poll), 0);
+    EXPECT_EQ(bridge->state(), 0);
+    EXPECT_EQ(host.count(7, 2), 2);
+
+    // BlueZ goes away mid-connection: the same.
+    device = bluez.bridge(addressText(address), "KV-BLE Studio");
+    connect(3);
+    bluez.stop();
+    EXPECT_EQ(lib.write(bridge, sizeof(poll), poll), 0);
+    EXPECT_EQ(bridge->state(), 0);
+    EXPECT_EQ(host.count(7, 2), 3);
+    // A new connect finds no device while BlueZ is away.
+    bridge->connect();
+    EXPECT_EQ(bridge->state(), 0);
+    EXPECT_EQ(host.count(7, 2), 3);
+}
+
+// D-Bus events (each write's echo, as a Value change) arrive on the layer's threads while the
+// test's thread, as the core SDK's worker does, waits inside GATT writes.
+TEST_F(BluezWin10Test, NotificationsArriveWhileTheWorkerWaitsInWritesUnderSanitizer) {
+    connect(1);
+    constexpr int kFrames = 60;
+    std::vector<uint8_t> frame(24, 0x11);
+    frame[0] = 0x04;
+    frame[1] = 0x20;
+    std::thread worker([&] {
+        for (int i = 0; i < kFrames; ++i) {
+            frame[2] = static_cast<uint8_t>(i);
+            lib.write(bridge, frame.size(), frame.data());
+        }
+    });
+    worker.join();
+    ASSERT_TRUE(eventually([&] { return host.decoded().size() == 2 * kFrames; }));
+    // In order: each frame's two packets, first then second.
+    const auto decoded = host.decoded();
+    for (int i = 0; i < kFrames; ++i) {
+        EXPECT_EQ(decoded[2 * i][0], 0x21);
+        EXPECT_EQ(decoded[2 * i][4], static_cast<uint8_t>(i));
+        EXPECT_EQ(decoded[2 * i + 1][0], 0x22);
+    }
+    EXPECT_EQ(bridge->state(), 4);
+}
+
+} // namespace
+} // namespace bluezWin10Test
