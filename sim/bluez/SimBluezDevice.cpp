@@ -96,7 +96,7 @@ SimBluezDevice::SimBluezDevice(SimBluezFace& face, uint64_t address, std::string
 }
 
 SimBluezDevice::~SimBluezDevice() {
-    for (sd_bus_slot* slot : serviceSlots) {
+    for (auto& [path, slot] : serviceObjects) {
         sd_bus_slot_unref(slot);
     }
     sd_bus_slot_unref(deviceSlot);
@@ -205,7 +205,7 @@ int SimBluezDevice::gattProperty(sd_bus*, const char* path, const char*, const c
         return sd_bus_message_append(reply, "q", kMtu);
     }
     if (name == "Notifying") {
-        return sd_bus_message_append(reply, "b", that.notifyClients.empty() ? 0 : 1);
+        return sd_bus_message_append(reply, "b", !write && !that.notifyClients.empty() ? 1 : 0);
     }
     if (name == "Flags") {
         if (write) {
@@ -351,20 +351,8 @@ void SimBluezDevice::publishServices() {
         SD_BUS_PROPERTY("Includes", "ao", gattProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
         SD_BUS_PROPERTY("Handle", "q", gattProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
         SD_BUS_VTABLE_END};
-    static const sd_bus_vtable writeCharacteristic[] = {
-        SD_BUS_VTABLE_START(0),
-        SD_BUS_PROPERTY("UUID", "s", gattProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
-        SD_BUS_PROPERTY("Service", "o", gattProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
-        SD_BUS_PROPERTY("Value", "ay", gattProperty, 0, kFlags),
-        SD_BUS_PROPERTY("Flags", "as", gattProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
-        SD_BUS_PROPERTY("MTU", "q", gattProperty, 0, kFlags),
-        SD_BUS_PROPERTY("Handle", "q", gattProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
-        SD_BUS_METHOD("ReadValue", "a{sv}", "ay", onReadValue, SD_BUS_VTABLE_UNPRIVILEGED),
-        SD_BUS_METHOD("WriteValue", "aya{sv}", "", onWriteValue, SD_BUS_VTABLE_UNPRIVILEGED),
-        SD_BUS_METHOD("StartNotify", "", "", onStartNotify, SD_BUS_VTABLE_UNPRIVILEGED),
-        SD_BUS_METHOD("StopNotify", "", "", onStopNotify, SD_BUS_VTABLE_UNPRIVILEGED),
-        SD_BUS_VTABLE_END};
-    static const sd_bus_vtable notifyCharacteristic[] = {
+    // Both characteristics: the write one never notifies.
+    static const sd_bus_vtable characteristic[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_PROPERTY("UUID", "s", gattProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
         SD_BUS_PROPERTY("Service", "o", gattProperty, 0, SD_BUS_VTABLE_PROPERTY_CONST),
@@ -394,36 +382,28 @@ void SimBluezDevice::publishServices() {
         const sd_bus_vtable* vtable;
     };
     std::vector<Object> objects = {{&servicePath, kServiceInterface, service},
-                                   {&writePath, kCharacteristicInterface, writeCharacteristic}};
+                                   {&writePath, kCharacteristicInterface, characteristic}};
     if (hasNotifyCharacteristic) {
-        objects.push_back({&notifyPath, kCharacteristicInterface, notifyCharacteristic});
+        objects.push_back({&notifyPath, kCharacteristicInterface, characteristic});
         objects.push_back({&descriptorPath, kDescriptorInterface, descriptor});
     }
     for (const Object& object : objects) {
         sd_bus_slot* slot = nullptr;
         if (sd_bus_add_object_vtable(face.bus(), &slot, object.path->c_str(), object.interface,
                                      object.vtable, this) >= 0) {
-            serviceSlots.push_back(slot);
+            serviceObjects.emplace_back(*object.path, slot);
             sd_bus_emit_object_added(face.bus(), object.path->c_str());
         }
     }
 }
 
 void SimBluezDevice::withdrawServices() {
-    if (serviceSlots.empty()) {
-        return;
+    // The descriptor first, the service last.
+    for (auto object = serviceObjects.rbegin(); object != serviceObjects.rend(); ++object) {
+        sd_bus_emit_object_removed(face.bus(), object->first.c_str());
+        sd_bus_slot_unref(object->second);
     }
-    for (const std::string* path : {&descriptorPath, &notifyPath, &writePath, &servicePath}) {
-        if (path != &descriptorPath && path != &notifyPath) {
-            sd_bus_emit_object_removed(face.bus(), path->c_str());
-        } else if (hasNotifyCharacteristic) {
-            sd_bus_emit_object_removed(face.bus(), path->c_str());
-        }
-    }
-    for (sd_bus_slot* slot : serviceSlots) {
-        sd_bus_slot_unref(slot);
-    }
-    serviceSlots.clear();
+    serviceObjects.clear();
     notifyClients.clear();
     notifyStarting.clear();
     notifyValue.clear();

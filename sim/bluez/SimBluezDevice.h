@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <systemd/sd-bus.h>
@@ -92,7 +93,7 @@ private:
     std::string descriptorPath;
 
     sd_bus_slot* deviceSlot = nullptr;
-    std::vector<sd_bus_slot*> serviceSlots;
+    std::vector<std::pair<std::string, sd_bus_slot*>> serviceObjects; // in publishing order
     std::vector<sd_bus_message*> pendingConnects;
     uint64_t attempt = 0; // changes with every Connect and every end of a connection
     bool isConnected = false;

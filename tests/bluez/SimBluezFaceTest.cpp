@@ -162,7 +162,7 @@ private:
     sd_bus_error error = SD_BUS_ERROR_NULL;
 };
 
-class SimBluezFaceTest : public ::testing::Test {
+class SimBluezFaceUnderSanitizer : public ::testing::Test {
 protected:
     void SetUp() override {
         SimStudio::instance().reset();
@@ -196,7 +196,7 @@ protected:
     }
 };
 
-TEST_F(SimBluezFaceTest, DiscoveryShowsBridgesInReachAndRepeatsTheirAdvertisements) {
+TEST_F(SimBluezFaceUnderSanitizer, DiscoveryShowsBridgesInReachAndRepeatsTheirAdvertisements) {
     Client client;
     EXPECT_EQ("org.bluez.Error.Failed",
               client.call(kAdapter, "org.bluez.Adapter1", "StopDiscovery"));
@@ -219,7 +219,7 @@ TEST_F(SimBluezFaceTest, DiscoveryShowsBridgesInReachAndRepeatsTheirAdvertisemen
     discover(client, kFarPath);
 }
 
-TEST_F(SimBluezFaceTest, DiscoveryFiltersAndSessionsEndWithTheirClient) {
+TEST_F(SimBluezFaceUnderSanitizer, DiscoveryFiltersAndSessionsEndWithTheirClient) {
     struct Case {
         const char* key;
         const char* value;
@@ -257,7 +257,7 @@ TEST_F(SimBluezFaceTest, DiscoveryFiltersAndSessionsEndWithTheirClient) {
         [&] { return !watcher.flag(kAdapter, "org.bluez.Adapter1", "Discovering"); }));
 }
 
-TEST_F(SimBluezFaceTest, ConnectedBridgeTakesWritesAndAnswersByValueChanges) {
+TEST_F(SimBluezFaceUnderSanitizer, ConnectedBridgeTakesWritesAndAnswersByValueChanges) {
     Client client;
     discover(client, kAlphaPath);
     EXPECT_EQ("", client.call(kAlphaPath, "org.bluez.Device1", "Connect"));
@@ -299,7 +299,7 @@ TEST_F(SimBluezFaceTest, ConnectedBridgeTakesWritesAndAnswersByValueChanges) {
     EXPECT_FALSE(SimStudio::instance().bleBridgeState(kAlpha).notifying);
 }
 
-TEST_F(SimBluezFaceTest, StudioFaultsShowAsBlueZErrors) {
+TEST_F(SimBluezFaceUnderSanitizer, StudioFaultsShowAsBlueZErrors) {
     Client client;
     discover(client, kAlphaPath);
     discover(client, kBarePath);
@@ -349,7 +349,7 @@ TEST_F(SimBluezFaceTest, StudioFaultsShowAsBlueZErrors) {
     EXPECT_EQ("org.bluez.Error.Failed", client.call(kAlphaPath, "org.bluez.Device1", "Connect"));
 }
 
-TEST_F(SimBluezFaceTest, StoppedFaceLeavesTheBus) {
+TEST_F(SimBluezFaceUnderSanitizer, StoppedFaceLeavesTheBus) {
     Client client;
     discover(client, kAlphaPath);
     kvSimBluez_stop();
