@@ -242,9 +242,13 @@ TEST_F(SimBluezFaceUnderSanitizer, DiscoveryFiltersAndSessionsEndWithTheirClient
         ASSERT_EQ("", std::string(c.key) == "UUIDs" ? client.setUuids(c.value)
                                                     : client.setFilter(c.key, "s", c.value));
         ASSERT_EQ("", client.call(kAdapter, "org.bluez.Adapter1", "StartDiscovery"));
-        // Long enough for several advertisements.
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        EXPECT_EQ(c.found, client.objects().count(kAlphaPath) != 0);
+        if (c.found) {
+            EXPECT_TRUE(client.until([&] { return client.objects().count(kAlphaPath) != 0; }));
+        } else {
+            // Several advertising intervals pass, and the bridge is still not listed.
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            EXPECT_EQ(0u, client.objects().count(kAlphaPath));
+        }
     }
     // A client that leaves the bus ends its discovery session.
     Client watcher;
