@@ -24,22 +24,6 @@ constexpr Guid kWrite{0x6e400002, 0xb5a3, 0xf393, {0xe0, 0xa9, 0xe5, 0x0e, 0x24,
 constexpr Guid kNotify{
     0x6e400003, 0xb5a3, 0xf393, {0xe0, 0xa9, 0xe5, 0x0e, 0x24, 0xdc, 0xca, 0x9e}};
 
-// A new bridge address for every test, so that what an earlier test left behind never counts.
-uint64_t nextAddress() {
-    static std::atomic<uint64_t> next{0xC0FFEE5A1001ULL};
-    return next++;
-}
-
-std::string addressText(uint64_t address) {
-    char text[18];
-    std::snprintf(
-        text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X",
-        static_cast<unsigned>(address >> 40) & 0xFF, static_cast<unsigned>(address >> 32) & 0xFF,
-        static_cast<unsigned>(address >> 24) & 0xFF, static_cast<unsigned>(address >> 16) & 0xFF,
-        static_cast<unsigned>(address >> 8) & 0xFF, static_cast<unsigned>(address) & 0xFF);
-    return text;
-}
-
 template <typename T>
 struct Recorded {
     std::mutex mutex;
@@ -73,6 +57,15 @@ struct LayerTest : ::testing::Test {
 
     std::string addBridge(const std::string& options = "") {
         return bluez.bridge(addressLabel, "KV-BLE Studio", options);
+    }
+
+    // The Value changes of the characteristic, as delivered.
+    Recorded<Buffer> values;
+    void listen(const GattCharacteristicPtr& characteristic) {
+        characteristic->addValueChanged(
+            [this](GattCharacteristic&, const GattValueChangedEventArgs& args) {
+                values.add(args.characteristicValue);
+            });
     }
 
     BluetoothLEDevicePtr open() {
@@ -208,10 +201,7 @@ TEST_F(LayerTest, AnOpenedBridgeTakesWritesWithoutResponseAndDeliversItsNotifica
     GattCharacteristicPtr notify;
     characteristics(opened, &write, &notify);
 
-    Recorded<Buffer> values;
-    notify->addValueChanged([&](GattCharacteristic&, const GattValueChangedEventArgs& args) {
-        values.add(args.characteristicValue);
-    });
+    listen(notify);
     EXPECT_EQ(notify
                   ->writeClientCharacteristicConfigurationDescriptorAsync(
                       GattClientCharacteristicConfigurationDescriptorValue::Notify)
@@ -244,10 +234,7 @@ TEST_F(LayerTest, ValueChangesArriveWholeAndInOrderAndAMalformedOneIsSkipped) {
     GattCharacteristicPtr write;
     GattCharacteristicPtr notify;
     characteristics(opened, &write, &notify);
-    Recorded<Buffer> values;
-    notify->addValueChanged([&](GattCharacteristic&, const GattValueChangedEventArgs& args) {
-        values.add(args.characteristicValue);
-    });
+    listen(notify);
 
     std::string big;
     Buffer bigValue;

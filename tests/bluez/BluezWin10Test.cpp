@@ -27,25 +27,12 @@ namespace bluezWin10Test {
 namespace {
 
 using bleTestSupport::HostCall;
+using bluezTest::addressText;
 using bluezTest::eventually;
 using bluezTest::MockBluez;
+using bluezTest::nextAddress;
 using bluezTest::PrivateBus;
 using iotBtWindows::BridgeDevice;
-
-uint64_t nextAddress() {
-    static std::atomic<uint64_t> next{0xC0FFEE5A2001ULL};
-    return next++;
-}
-
-std::string addressText(uint64_t address) {
-    char text[18];
-    std::snprintf(
-        text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X",
-        static_cast<unsigned>(address >> 40) & 0xFF, static_cast<unsigned>(address >> 32) & 0xFF,
-        static_cast<unsigned>(address >> 24) & 0xFF, static_cast<unsigned>(address >> 16) & 0xFF,
-        static_cast<unsigned>(address >> 8) & 0xFF, static_cast<unsigned>(address) & 0xFF);
-    return text;
-}
 
 struct Host : bleTestSupport::HostCallLog {
     void* api = nullptr;
