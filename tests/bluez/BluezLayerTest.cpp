@@ -349,3 +349,78 @@ TEST_F(LayerTest, AnOpeningEndsWhenBlueZGoesAwayOrTheDeviceDisconnectsFirst) {
 
 } // namespace
 } // namespace bluezTest
+
+namespace bluezTest {
+namespace {
+
+TEST_F(LayerTest, AnAdapterThatGoesTakesItsDevicesAndOneThatComesDiscoversAgain) {
+    addBridge();
+    auto watcher =
+        DeviceInformation::createWatcher(GattDeviceService::getDeviceSelectorFromUuid(kService));
+    Recorded<std::wstring> added;
+    Recorded<std::wstring> removed;
+    watcher->addAdded([&](DeviceWatcher&, DeviceInformationPtr info) { added.add(info->id()); });
+    watcher->addRemoved(
+        [&](DeviceWatcher&, const DeviceInformationUpdate& update) { removed.add(update.id); });
+    watcher->start();
+    ASSERT_TRUE(eventually([&] { return added.size() == 1; }));
+    ASSERT_TRUE(
+        eventually([&] { return bluez.calls("/org/bluez/hci0", "StartDiscovery").size() == 1; }));
+    // BlueZ drops the adapter without a word about its devices: they are gone all the same.
+    ASSERT_TRUE(bluez.ctl("remove-adapter"));
+    ASSERT_TRUE(eventually([&] { return removed.size() == 1; }));
+    EXPECT_EQ(removed.all()[0], added.all()[0]);
+    // A new adapter is asked to discover while the watcher runs.
+    ASSERT_TRUE(bluez.ctl("add-adapter"));
+    ASSERT_TRUE(
+        eventually([&] { return bluez.calls("/org/bluez/hci0", "StartDiscovery").size() == 1; }));
+    watcher->stop();
+}
+
+TEST_F(LayerTest, ADeviceNobodyHoldsIsDisconnectedAfterAWhileUnlessOpenedAgain) {
+    const std::string device = addBridge();
+    BluetoothLEDevicePtr opened = open();
+    ASSERT_NE(opened, nullptr);
+    // Released and opened again at once (as a reconnection does): the link stays.
+    opened = nullptr;
+    opened = open();
+    ASSERT_NE(opened, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(bluez.calls(device, "Disconnect").empty());
+    // Released for good: BlueZ is asked to disconnect.
+    opened = nullptr;
+    ASSERT_TRUE(eventually([&] { return bluez.calls(device, "Disconnect").size() == 1; }));
+}
+
+TEST_F(LayerTest, TheLayerFollowsTheSystemBusWhenItGoesAndComesBack) {
+    auto watcher = BluetoothLEAdvertisementWatcher::create();
+    Recorded<uint64_t> seen;
+    watcher->addReceived([&](BluetoothLEAdvertisementWatcher&,
+                             const BluetoothLEAdvertisementReceivedEventArgs& args) {
+        seen.add(args.bluetoothAddress);
+    });
+    watcher->start();
+    // The bus daemon goes away: lookups find nothing, without waiting.
+    bluez.stop();
+    PrivateBus::instance().stop();
+    EXPECT_EQ(open(), nullptr);
+    // A new bus (at a new address) with BlueZ on it: the running watcher finds it.
+    PrivateBus::instance().start();
+    ASSERT_TRUE(PrivateBus::instance().ok());
+    ASSERT_TRUE(bluez.start());
+    ASSERT_TRUE(bluez.ctl("add-adapter"));
+    addBridge();
+    ASSERT_TRUE(eventually([&] {
+        for (uint64_t a : seen.all()) {
+            if (a == address) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_NE(open(), nullptr);
+    watcher->stop();
+}
+
+} // namespace
+} // namespace bluezTest

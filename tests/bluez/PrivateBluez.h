@@ -147,7 +147,8 @@ public:
             return false;
         }
         pid = spawn({kPython, "-m", "dbusmock", "--system", "--template", "bluez5"},
-                    "/tmp/kv-bluez-mock-" + std::to_string(getpid()) + ".log");
+                    std::string(KV_BLUEZ_LOG_DIR) + "/mock-bluez-" + std::to_string(getpid()) +
+                        ".log");
         return pid > 0 && ctl("wait");
     }
     // BlueZ goes away: its bus name vanishes with the process.

@@ -28,9 +28,12 @@ std::string errorName(sd_bus_message* reply) {
     return error != nullptr && error->name != nullptr ? error->name : "";
 }
 
+// No BlueZ to answer: not on the bus, gone while the call waited, or the bus itself gone.
 bool isAbsentError(const std::string& name) {
     return name.empty() || name == "org.freedesktop.DBus.Error.ServiceUnknown" ||
-           name == "org.freedesktop.DBus.Error.NameHasNoOwner";
+           name == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
+           name == "org.freedesktop.DBus.Error.NoReply" ||
+           name == "org.freedesktop.DBus.Error.Disconnected";
 }
 
 // Properties whose change means an advertisement was just received.
