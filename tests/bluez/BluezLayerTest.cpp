@@ -312,6 +312,22 @@ TEST_F(LayerTest, GattErrorsBecomeStatusesAndConnectErrorsPlatformErrors) {
                  PlatformError);
 }
 
+TEST_F(LayerTest, MalformedSignalsAndDevicesAreSkippedAndTheRestStillArrives) {
+    auto watcher =
+        DeviceInformation::createWatcher(GattDeviceService::getDeviceSelectorFromUuid(kService));
+    Recorded<std::wstring> added;
+    watcher->addAdded([&](DeviceWatcher&, DeviceInformationPtr info) { added.add(info->id()); });
+    watcher->start();
+    ASSERT_TRUE(bluez.ctl("junk-signal"));
+    bluez.bridge("ZZ:ZZ:ZZ:ZZ:ZZ:ZZ", "KV-BLE Junk");
+    addBridge();
+    ASSERT_TRUE(eventually([&] { return added.size() >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_NE(added.all()[0].find(L"/dev_C0_FF_EE"), std::wstring::npos);
+    watcher->stop();
+}
+
 TEST_F(LayerTest, AMalformedObjectListRaisesTheLayersError) {
     addBridge();
     const BluetoothLEDevicePtr opened = open();
