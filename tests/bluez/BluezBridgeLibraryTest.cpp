@@ -22,6 +22,7 @@
 #include "korvane/kvIotBle.h"
 #include "tests/ble/BridgeExports.h"
 #include "tests/ble/HostCallLog.h"
+#include "tests/ble/RecordingHost.h"
 #include "tests/bluez/PrivateBluez.h"
 
 namespace bluezBridgeLibraryTest {
@@ -35,26 +36,8 @@ using bluezTest::nextAddress;
 using bluezTest::PrivateBus;
 using iotBtWindows::BridgeDevice;
 
-struct Host : bleTestSupport::HostCallLog {
-    const bleTestSupport::BridgeExports* lib = nullptr;
-    void* api = nullptr;
-    int64_t nextRecord = 0x7000;
-
-    int count(int32_t type, int32_t subtype) {
-        std::lock_guard<std::mutex> lock(mutex);
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const HostCall& t) {
-            return t.kind == HostCall::Enqueue && t.type == type && t.subtype == subtype;
-        }));
-    }
-    std::vector<bleTestSupport::Bytes> decoded() {
-        std::vector<bleTestSupport::Bytes> out;
-        for (const HostCall& t : snapshot()) {
-            if (t.kind == HostCall::Decode) {
-                out.push_back(t.bytes);
-            }
-        }
-        return out;
-    }
+// The recording host, which also finds the bridge that discovery reported for an address.
+struct Host : bleTestSupport::RecordingHost {
     // The first queued Insert 2 of a bridge with the address.
     BridgeDevice* found(uint64_t address) {
         for (const HostCall& t : snapshot()) {
@@ -76,34 +59,6 @@ const bleTestSupport::BridgeExports& library(bool windows8) {
         bleTestSupport::BridgeExports::load(KV_WIN81_LIBRARY);
     return windows8 ? win8 : win10;
 }
-
-int32_t enqueue(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c, int64_t) {
-    static_cast<Host*>(host)->add(HostCall{HostCall::Enqueue, type, subtype, a, 0, c, 0, {}, {}});
-    return 0;
-}
-
-int32_t execute(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c, int64_t) {
-    auto* record = static_cast<Host*>(host);
-    record->add(HostCall{HostCall::Execute, type, subtype, a, 0, c, 0, {}, {}});
-    if (type == 6 && subtype == 3) {
-        int64_t id = 0;
-        {
-            std::lock_guard<std::mutex> lock(record->mutex);
-            id = record->nextRecord++;
-        }
-        record->lib->executeRxTxTask(record->api, 6, 4, reinterpret_cast<void*>(id), 0,
-                                     reinterpret_cast<void*>(a));
-    }
-    return 0;
-}
-
-int32_t decode(void* host, size_t length, const uint8_t* bytes) {
-    static_cast<Host*>(host)->add(HostCall{
-        HostCall::Decode, 0, 0, 0, 0, 0, 0, bleTestSupport::Bytes(bytes, bytes + length), {}});
-    return 0;
-}
-
-int32_t unused(void*, int32_t, int32_t, int64_t, int64_t, int64_t, int64_t) { return 0; }
 
 // Library instances and their hosts live as long as the process (the library keeps them).
 std::vector<Host*>& keptHosts() {
@@ -127,8 +82,7 @@ struct BridgeLibraryTest : ::testing::TestWithParam<bool> {
         ASSERT_TRUE(bluez.start()) << "python-dbusmock did not claim org.bluez";
         ASSERT_NE(lib.factoryApi, nullptr);
         host.lib = &lib;
-        host.api = api =
-            lib.factoryApi(&host, decode, unused, enqueue, unused, unused, execute, unused);
+        api = host.create();
         ASSERT_EQ(lib.addProduct(api, 200, 6, "KV-BLE"), 0);
         // Discovery finds the bridge as it appears; registered as the core SDK registers it.
         manager()->startScan();
@@ -149,9 +103,7 @@ struct BridgeLibraryTest : ::testing::TestWithParam<bool> {
     void run(int32_t kind, int32_t code, void* data, void* owner) {
         lib.executeRxTxTask(api, kind, code, data, 0, owner);
     }
-    bool waitFor(int32_t type, int32_t subtype, int n) {
-        return eventually([&] { return host.count(type, subtype) >= n; });
-    }
+    bool waitFor(int32_t type, int32_t subtype, int n) { return host.waitFor(type, subtype, n); }
     // Connect and hand every scan step back until the bridge is Connected.
     void connect() {
         const int ready = host.count(7, 2);

@@ -72,11 +72,15 @@ struct LayerTest : ::testing::Test {
         return BluetoothLEDevice::fromBluetoothAddressAsync(address)->getResults();
     }
 
-    // The bridge service's write and notify characteristics of an opened device.
-    void characteristics(const BluetoothLEDevicePtr& device, GattCharacteristicPtr* write,
-                         GattCharacteristicPtr* notify) {
+    // The opened bridge and its bridge service's write and notify characteristics.
+    BluetoothLEDevicePtr opened;
+    GattCharacteristicPtr write;
+    GattCharacteristicPtr notify;
+    void openBridge() {
+        opened = open();
+        ASSERT_NE(opened, nullptr);
         const auto services =
-            device->getGattServicesAsync(BluetoothCacheMode::Uncached)->getResults();
+            opened->getGattServicesAsync(BluetoothCacheMode::Uncached)->getResults();
         ASSERT_EQ(services.status, GattCommunicationStatus::Success);
         GattDeviceServicePtr bridge;
         for (const auto& service : services.services) {
@@ -90,13 +94,13 @@ struct LayerTest : ::testing::Test {
         ASSERT_EQ(found.status, GattCommunicationStatus::Success);
         for (const auto& characteristic : found.characteristics) {
             if (characteristic->uuid() == kWrite) {
-                *write = characteristic;
+                write = characteristic;
             } else if (characteristic->uuid() == kNotify) {
-                *notify = characteristic;
+                notify = characteristic;
             }
         }
-        ASSERT_NE(*write, nullptr);
-        ASSERT_NE(*notify, nullptr);
+        ASSERT_NE(write, nullptr);
+        ASSERT_NE(notify, nullptr);
     }
 };
 
@@ -193,13 +197,9 @@ TEST_F(LayerTest, TheDeviceWatcherReportsDevicesOfferingTheServiceWithAnIdHoldin
 
 TEST_F(LayerTest, AnOpenedBridgeTakesWritesWithoutResponseAndDeliversItsNotifications) {
     const std::string device = addBridge();
-    const BluetoothLEDevicePtr opened = open();
-    ASSERT_NE(opened, nullptr);
+    openBridge();
     EXPECT_EQ(opened->bluetoothAddress(), address);
     EXPECT_EQ(bluez.calls(device, "Connect").size(), 1u);
-    GattCharacteristicPtr write;
-    GattCharacteristicPtr notify;
-    characteristics(opened, &write, &notify);
 
     listen(notify);
     EXPECT_EQ(notify
@@ -229,11 +229,7 @@ TEST_F(LayerTest, AnOpenedBridgeTakesWritesWithoutResponseAndDeliversItsNotifica
 
 TEST_F(LayerTest, ValueChangesArriveWholeAndInOrderAndAMalformedOneIsSkipped) {
     const std::string device = addBridge();
-    const BluetoothLEDevicePtr opened = open();
-    ASSERT_NE(opened, nullptr);
-    GattCharacteristicPtr write;
-    GattCharacteristicPtr notify;
-    characteristics(opened, &write, &notify);
+    openBridge();
     listen(notify);
 
     std::string big;
@@ -278,11 +274,7 @@ TEST_F(LayerTest, LookupsThatFindNothingGiveNullAndWatchersStaySilentWithoutBlue
 
 TEST_F(LayerTest, GattErrorsBecomeStatusesAndConnectErrorsPlatformErrors) {
     const std::string device = addBridge();
-    const BluetoothLEDevicePtr opened = open();
-    ASSERT_NE(opened, nullptr);
-    GattCharacteristicPtr write;
-    GattCharacteristicPtr notify;
-    characteristics(opened, &write, &notify);
+    openBridge();
     struct Case {
         const char* error;
         GattCommunicationStatus status;
@@ -330,7 +322,7 @@ TEST_F(LayerTest, MalformedSignalsAndDevicesAreSkippedAndTheRestStillArrives) {
 
 TEST_F(LayerTest, AMalformedObjectListRaisesTheLayersError) {
     addBridge();
-    const BluetoothLEDevicePtr opened = open();
+    opened = open();
     ASSERT_NE(opened, nullptr);
     ASSERT_TRUE(bluez.ctl("method / org.freedesktop.DBus.ObjectManager GetManagedObjects '' s "
                           "\"ret = 'not a list'\""));
@@ -395,7 +387,7 @@ TEST_F(LayerTest, AnAdapterThatGoesTakesItsDevicesAndOneThatComesDiscoversAgain)
 
 TEST_F(LayerTest, ADeviceNobodyHoldsIsDisconnectedAfterAWhileUnlessOpenedAgain) {
     const std::string device = addBridge();
-    BluetoothLEDevicePtr opened = open();
+    opened = open();
     ASSERT_NE(opened, nullptr);
     // Released and opened again at once (as a reconnection does): the link stays.
     opened = nullptr;
