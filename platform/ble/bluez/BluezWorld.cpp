@@ -679,7 +679,6 @@ int BluezWorld::onInterfacesRemoved(sd_bus_message* message) {
         return r;
     }
     const std::string objectPath = path;
-    BluezValue names;
     char** list = nullptr;
     r = sd_bus_message_read_strv(message, &list);
     if (r < 0) {
