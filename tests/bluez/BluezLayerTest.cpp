@@ -24,22 +24,6 @@ constexpr Guid kWrite{0x6e400002, 0xb5a3, 0xf393, {0xe0, 0xa9, 0xe5, 0x0e, 0x24,
 constexpr Guid kNotify{
     0x6e400003, 0xb5a3, 0xf393, {0xe0, 0xa9, 0xe5, 0x0e, 0x24, 0xdc, 0xca, 0x9e}};
 
-// A new bridge address for every test, so that what an earlier test left behind never counts.
-uint64_t nextAddress() {
-    static std::atomic<uint64_t> next{0xC0FFEE5A1001ULL};
-    return next++;
-}
-
-std::string addressText(uint64_t address) {
-    char text[18];
-    std::snprintf(
-        text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X",
-        static_cast<unsigned>(address >> 40) & 0xFF, static_cast<unsigned>(address >> 32) & 0xFF,
-        static_cast<unsigned>(address >> 24) & 0xFF, static_cast<unsigned>(address >> 16) & 0xFF,
-        static_cast<unsigned>(address >> 8) & 0xFF, static_cast<unsigned>(address) & 0xFF);
-    return text;
-}
-
 template <typename T>
 struct Recorded {
     std::mutex mutex;
@@ -75,15 +59,28 @@ struct LayerTest : ::testing::Test {
         return bluez.bridge(addressLabel, "KV-BLE Studio", options);
     }
 
+    // The Value changes of the characteristic, as delivered.
+    Recorded<Buffer> values;
+    void listen(const GattCharacteristicPtr& characteristic) {
+        characteristic->addValueChanged(
+            [this](GattCharacteristic&, const GattValueChangedEventArgs& args) {
+                values.add(args.characteristicValue);
+            });
+    }
+
     BluetoothLEDevicePtr open() {
         return BluetoothLEDevice::fromBluetoothAddressAsync(address)->getResults();
     }
 
-    // The bridge service's write and notify characteristics of an opened device.
-    void characteristics(const BluetoothLEDevicePtr& device, GattCharacteristicPtr* write,
-                         GattCharacteristicPtr* notify) {
+    // The opened bridge and its bridge service's write and notify characteristics.
+    BluetoothLEDevicePtr opened;
+    GattCharacteristicPtr write;
+    GattCharacteristicPtr notify;
+    void openBridge() {
+        opened = open();
+        ASSERT_NE(opened, nullptr);
         const auto services =
-            device->getGattServicesAsync(BluetoothCacheMode::Uncached)->getResults();
+            opened->getGattServicesAsync(BluetoothCacheMode::Uncached)->getResults();
         ASSERT_EQ(services.status, GattCommunicationStatus::Success);
         GattDeviceServicePtr bridge;
         for (const auto& service : services.services) {
@@ -97,13 +94,13 @@ struct LayerTest : ::testing::Test {
         ASSERT_EQ(found.status, GattCommunicationStatus::Success);
         for (const auto& characteristic : found.characteristics) {
             if (characteristic->uuid() == kWrite) {
-                *write = characteristic;
+                write = characteristic;
             } else if (characteristic->uuid() == kNotify) {
-                *notify = characteristic;
+                notify = characteristic;
             }
         }
-        ASSERT_NE(*write, nullptr);
-        ASSERT_NE(*notify, nullptr);
+        ASSERT_NE(write, nullptr);
+        ASSERT_NE(notify, nullptr);
     }
 };
 
@@ -200,18 +197,11 @@ TEST_F(LayerTest, TheDeviceWatcherReportsDevicesOfferingTheServiceWithAnIdHoldin
 
 TEST_F(LayerTest, AnOpenedBridgeTakesWritesWithoutResponseAndDeliversItsNotifications) {
     const std::string device = addBridge();
-    const BluetoothLEDevicePtr opened = open();
-    ASSERT_NE(opened, nullptr);
+    openBridge();
     EXPECT_EQ(opened->bluetoothAddress(), address);
     EXPECT_EQ(bluez.calls(device, "Connect").size(), 1u);
-    GattCharacteristicPtr write;
-    GattCharacteristicPtr notify;
-    characteristics(opened, &write, &notify);
 
-    Recorded<Buffer> values;
-    notify->addValueChanged([&](GattCharacteristic&, const GattValueChangedEventArgs& args) {
-        values.add(args.characteristicValue);
-    });
+    listen(notify);
     EXPECT_EQ(notify
                   ->writeClientCharacteristicConfigurationDescriptorAsync(
                       GattClientCharacteristicConfigurationDescriptorValue::Notify)
@@ -239,15 +229,8 @@ TEST_F(LayerTest, AnOpenedBridgeTakesWritesWithoutResponseAndDeliversItsNotifica
 
 TEST_F(LayerTest, ValueChangesArriveWholeAndInOrderAndAMalformedOneIsSkipped) {
     const std::string device = addBridge();
-    const BluetoothLEDevicePtr opened = open();
-    ASSERT_NE(opened, nullptr);
-    GattCharacteristicPtr write;
-    GattCharacteristicPtr notify;
-    characteristics(opened, &write, &notify);
-    Recorded<Buffer> values;
-    notify->addValueChanged([&](GattCharacteristic&, const GattValueChangedEventArgs& args) {
-        values.add(args.characteristicValue);
-    });
+    openBridge();
+    listen(notify);
 
     std::string big;
     Buffer bigValue;
@@ -291,11 +274,7 @@ TEST_F(LayerTest, LookupsThatFindNothingGiveNullAndWatchersStaySilentWithoutBlue
 
 TEST_F(LayerTest, GattErrorsBecomeStatusesAndConnectErrorsPlatformErrors) {
     const std::string device = addBridge();
-    const BluetoothLEDevicePtr opened = open();
-    ASSERT_NE(opened, nullptr);
-    GattCharacteristicPtr write;
-    GattCharacteristicPtr notify;
-    characteristics(opened, &write, &notify);
+    openBridge();
     struct Case {
         const char* error;
         GattCommunicationStatus status;
@@ -325,9 +304,25 @@ TEST_F(LayerTest, GattErrorsBecomeStatusesAndConnectErrorsPlatformErrors) {
                  PlatformError);
 }
 
+TEST_F(LayerTest, MalformedSignalsAndDevicesAreSkippedAndTheRestStillArrives) {
+    auto watcher =
+        DeviceInformation::createWatcher(GattDeviceService::getDeviceSelectorFromUuid(kService));
+    Recorded<std::wstring> added;
+    watcher->addAdded([&](DeviceWatcher&, DeviceInformationPtr info) { added.add(info->id()); });
+    watcher->start();
+    ASSERT_TRUE(bluez.ctl("junk-signal"));
+    bluez.bridge("ZZ:ZZ:ZZ:ZZ:ZZ:ZZ", "KV-BLE Junk");
+    addBridge();
+    ASSERT_TRUE(eventually([&] { return added.size() >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_NE(added.all()[0].find(L"/dev_C0_FF_EE"), std::wstring::npos);
+    watcher->stop();
+}
+
 TEST_F(LayerTest, AMalformedObjectListRaisesTheLayersError) {
     addBridge();
-    const BluetoothLEDevicePtr opened = open();
+    opened = open();
     ASSERT_NE(opened, nullptr);
     ASSERT_TRUE(bluez.ctl("method / org.freedesktop.DBus.ObjectManager GetManagedObjects '' s "
                           "\"ret = 'not a list'\""));
@@ -358,6 +353,81 @@ TEST_F(LayerTest, AnOpeningEndsWhenBlueZGoesAwayOrTheDeviceDisconnectsFirst) {
     ASSERT_TRUE(eventually([&] { return bluez.calls(device, "Connect").size() == 1; }));
     ASSERT_TRUE(bluez.ctl("disconnect " + device));
     EXPECT_THROW(opening->getResults(), PlatformError);
+}
+
+} // namespace
+} // namespace bluezTest
+
+namespace bluezTest {
+namespace {
+
+TEST_F(LayerTest, AnAdapterThatGoesTakesItsDevicesAndOneThatComesDiscoversAgain) {
+    addBridge();
+    auto watcher =
+        DeviceInformation::createWatcher(GattDeviceService::getDeviceSelectorFromUuid(kService));
+    Recorded<std::wstring> added;
+    Recorded<std::wstring> removed;
+    watcher->addAdded([&](DeviceWatcher&, DeviceInformationPtr info) { added.add(info->id()); });
+    watcher->addRemoved(
+        [&](DeviceWatcher&, const DeviceInformationUpdate& update) { removed.add(update.id); });
+    watcher->start();
+    ASSERT_TRUE(eventually([&] { return added.size() == 1; }));
+    ASSERT_TRUE(
+        eventually([&] { return bluez.calls("/org/bluez/hci0", "StartDiscovery").size() == 1; }));
+    // BlueZ drops the adapter without a word about its devices: they are gone all the same.
+    ASSERT_TRUE(bluez.ctl("remove-adapter"));
+    ASSERT_TRUE(eventually([&] { return removed.size() == 1; }));
+    EXPECT_EQ(removed.all()[0], added.all()[0]);
+    // A new adapter is asked to discover while the watcher runs.
+    ASSERT_TRUE(bluez.ctl("add-adapter"));
+    ASSERT_TRUE(
+        eventually([&] { return bluez.calls("/org/bluez/hci0", "StartDiscovery").size() == 1; }));
+    watcher->stop();
+}
+
+TEST_F(LayerTest, ADeviceNobodyHoldsIsDisconnectedAfterAWhileUnlessOpenedAgain) {
+    const std::string device = addBridge();
+    opened = open();
+    ASSERT_NE(opened, nullptr);
+    // Released and opened again at once (as a reconnection does): the link stays.
+    opened = nullptr;
+    opened = open();
+    ASSERT_NE(opened, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(bluez.calls(device, "Disconnect").empty());
+    // Released for good: BlueZ is asked to disconnect.
+    opened = nullptr;
+    ASSERT_TRUE(eventually([&] { return bluez.calls(device, "Disconnect").size() == 1; }));
+}
+
+TEST_F(LayerTest, TheLayerFollowsTheSystemBusWhenItGoesAndComesBack) {
+    auto watcher = BluetoothLEAdvertisementWatcher::create();
+    Recorded<uint64_t> seen;
+    watcher->addReceived([&](BluetoothLEAdvertisementWatcher&,
+                             const BluetoothLEAdvertisementReceivedEventArgs& args) {
+        seen.add(args.bluetoothAddress);
+    });
+    watcher->start();
+    // The bus daemon goes away: lookups find nothing, without waiting.
+    bluez.stop();
+    PrivateBus::instance().stop();
+    EXPECT_EQ(open(), nullptr);
+    // A new bus (at a new address) with BlueZ on it: the running watcher finds it.
+    PrivateBus::instance().start();
+    ASSERT_TRUE(PrivateBus::instance().ok());
+    ASSERT_TRUE(bluez.start());
+    ASSERT_TRUE(bluez.ctl("add-adapter"));
+    addBridge();
+    ASSERT_TRUE(eventually([&] {
+        for (uint64_t a : seen.all()) {
+            if (a == address) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_NE(open(), nullptr);
+    watcher->stop();
 }
 
 } // namespace

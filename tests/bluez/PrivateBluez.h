@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,23 @@ extern char** environ;
 namespace bluezTest {
 
 constexpr const char* kPython = "/usr/bin/python3";
+
+// A new bridge address for every test, so that what an earlier test left behind never counts.
+inline uint64_t nextAddress() {
+    static std::atomic<uint64_t> next{0xC0FFEE5A1001ULL};
+    return next++;
+}
+
+// An address as BlueZ writes it.
+inline std::string addressText(uint64_t address) {
+    char text[18];
+    std::snprintf(
+        text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X",
+        static_cast<unsigned>(address >> 40) & 0xFF, static_cast<unsigned>(address >> 32) & 0xFF,
+        static_cast<unsigned>(address >> 24) & 0xFF, static_cast<unsigned>(address >> 16) & 0xFF,
+        static_cast<unsigned>(address >> 8) & 0xFF, static_cast<unsigned>(address) & 0xFF);
+    return text;
+}
 
 // Runs a command line, returns its standard output; the exit status in *status.
 inline std::string run(const std::string& command, int* status = nullptr) {
@@ -129,7 +147,8 @@ public:
             return false;
         }
         pid = spawn({kPython, "-m", "dbusmock", "--system", "--template", "bluez5"},
-                    "/tmp/kv-bluez-mock-" + std::to_string(getpid()) + ".log");
+                    std::string(KV_BLUEZ_LOG_DIR) + "/mock-bluez-" + std::to_string(getpid()) +
+                        ".log");
         return pid > 0 && ctl("wait");
     }
     // BlueZ goes away: its bus name vanishes with the process.

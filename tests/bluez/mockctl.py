@@ -15,6 +15,7 @@ its write and notify characteristics), and the faults the tests play. One comman
   advertise PATH RSSI               an RSSI change of a device (an advertisement received)
   uuids PATH UUID...                the device's UUIDs (PropertiesChanged)
   disconnect PATH                   the device reports Connected false
+  junk-signal                       an InterfacesAdded signal of the wrong signature
   remove-device ADDRESS             the adapter removes the device (InterfacesRemoved)
   remove-adapter                    the adapter goes, its devices without signals of their own
   add-adapter                       adapter hci0
@@ -137,6 +138,9 @@ def main(argv):
     elif command == 'uuids':
         mock(argv[1]).UpdateProperties('org.bluez.Device1',
                                        {'UUIDs': dbus.Array(argv[2:], signature='s')})
+    elif command == 'junk-signal':
+        mock('/').EmitSignal(MANAGER, 'InterfacesAdded', 'os',
+                             [dbus.ObjectPath('/org/bluez/hci0/dev_junk'), 'junk'])
     elif command == 'disconnect':
         mock(argv[1]).UpdateProperties('org.bluez.Device1', {'Connected': dbus.Boolean(False)})
     elif command == 'remove-device':

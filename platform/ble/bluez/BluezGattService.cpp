@@ -2,12 +2,10 @@
 
 #include <utility>
 
-#include "platform/ble/bluez/BluezBus.h"
 #include "platform/ble/bluez/BluezGattCharacteristic.h"
 #include "platform/ble/bluez/BluezLog.h"
 #include "platform/ble/bluez/BluezMessage.h"
 #include "platform/ble/bluez/BluezWorld.h"
-#include "platform/ble/support/AsyncOperationSource.h"
 
 namespace iotBtWindows::ble::bluez {
 
@@ -41,24 +39,10 @@ BluezGattService::BluezGattService(std::string path, Guid uuid, std::shared_ptr<
 
 AsyncOperationPtr<GattCharacteristicsResult> BluezGattService::getCharacteristicsAsync(
     BluetoothCacheMode) {
-    auto operation = support::makeOperation<GattCharacteristicsResult>(BluezBus::threads());
-    BluezWorld::post([operation, path = path, link = link](BluezWorld& world) {
-        world.fetchObjects([operation, path, link](const BluezWorld::Snapshot& snapshot) {
-            GattCharacteristicsResult result;
-            if (snapshot.malformed) {
-                operation->fail(PlatformError(BluezMessage::kErrorCode, snapshot.error));
-                return;
-            }
-            if (!snapshot.ok) {
-                operation->complete(result); // Unreachable
-                return;
-            }
-            result.status = GattCommunicationStatus::Success;
-            result.characteristics = characteristicsOf(snapshot.objects, path, link);
-            operation->complete(std::move(result));
+    return BluezWorld::lookup<GattCharacteristicsResult>(
+        [path = path, link = link](const BluezObjects& objects, GattCharacteristicsResult& result) {
+            result.characteristics = characteristicsOf(objects, path, link);
         });
-    });
-    return operation;
 }
 
 std::vector<GattCharacteristicPtr> BluezGattService::getCharacteristics(

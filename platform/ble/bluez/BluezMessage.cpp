@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace iotBtWindows::ble::bluez {
 
@@ -115,23 +116,29 @@ int BluezMessage::readValue(sd_bus_message* message, BluezValue* value) {
     return sd_bus_message_exit_container(message);
 }
 
-int BluezMessage::readProperties(sd_bus_message* message, BluezProperties* out) {
-    int r = sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "{sv}");
+namespace {
+
+// A dictionary a{KV}: each key (of the basic type keyType) with its value read by readEntry.
+template <typename Map, typename ReadEntry>
+int readDictionary(sd_bus_message* message, char keyType, const char* entry, Map* out,
+                   ReadEntry readEntry) {
+    const std::string array = std::string("{") + entry + "}";
+    int r = sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, array.c_str());
     if (r < 0) {
         return r;
     }
-    while ((r = sd_bus_message_enter_container(message, SD_BUS_TYPE_DICT_ENTRY, "sv")) > 0) {
-        const char* name = nullptr;
-        r = sd_bus_message_read_basic(message, 's', &name);
+    while ((r = sd_bus_message_enter_container(message, SD_BUS_TYPE_DICT_ENTRY, entry)) > 0) {
+        const char* key = nullptr;
+        r = sd_bus_message_read_basic(message, keyType, &key);
         if (r < 0) {
             return r;
         }
-        BluezValue value;
-        r = readValue(message, &value);
+        typename Map::mapped_type value;
+        r = readEntry(message, &value);
         if (r < 0) {
             return r;
         }
-        (*out)[name] = std::move(value);
+        (*out)[key] = std::move(value);
         r = sd_bus_message_exit_container(message);
         if (r < 0) {
             return r;
@@ -141,63 +148,20 @@ int BluezMessage::readProperties(sd_bus_message* message, BluezProperties* out) 
         return r;
     }
     return sd_bus_message_exit_container(message);
+}
+
+} // namespace
+
+int BluezMessage::readProperties(sd_bus_message* message, BluezProperties* out) {
+    return readDictionary(message, 's', "sv", out, &BluezMessage::readValue);
 }
 
 int BluezMessage::readInterfaces(sd_bus_message* message, BluezInterfaces* out) {
-    int r = sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "{sa{sv}}");
-    if (r < 0) {
-        return r;
-    }
-    while ((r = sd_bus_message_enter_container(message, SD_BUS_TYPE_DICT_ENTRY, "sa{sv}")) > 0) {
-        const char* name = nullptr;
-        r = sd_bus_message_read_basic(message, 's', &name);
-        if (r < 0) {
-            return r;
-        }
-        BluezProperties properties;
-        r = readProperties(message, &properties);
-        if (r < 0) {
-            return r;
-        }
-        (*out)[name] = std::move(properties);
-        r = sd_bus_message_exit_container(message);
-        if (r < 0) {
-            return r;
-        }
-    }
-    if (r < 0) {
-        return r;
-    }
-    return sd_bus_message_exit_container(message);
+    return readDictionary(message, 's', "sa{sv}", out, &BluezMessage::readProperties);
 }
 
 int BluezMessage::readObjects(sd_bus_message* message, BluezObjects* out) {
-    int r = sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "{oa{sa{sv}}}");
-    if (r < 0) {
-        return r;
-    }
-    while ((r = sd_bus_message_enter_container(message, SD_BUS_TYPE_DICT_ENTRY, "oa{sa{sv}}")) >
-           0) {
-        const char* path = nullptr;
-        r = sd_bus_message_read_basic(message, 'o', &path);
-        if (r < 0) {
-            return r;
-        }
-        BluezInterfaces interfaces;
-        r = readInterfaces(message, &interfaces);
-        if (r < 0) {
-            return r;
-        }
-        (*out)[path] = std::move(interfaces);
-        r = sd_bus_message_exit_container(message);
-        if (r < 0) {
-            return r;
-        }
-    }
-    if (r < 0) {
-        return r;
-    }
-    return sd_bus_message_exit_container(message);
+    return readDictionary(message, 'o', "oa{sa{sv}}", out, &BluezMessage::readInterfaces);
 }
 
 bool BluezMessage::isError(sd_bus_message* reply) {

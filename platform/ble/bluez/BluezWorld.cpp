@@ -28,9 +28,12 @@ std::string errorName(sd_bus_message* reply) {
     return error != nullptr && error->name != nullptr ? error->name : "";
 }
 
+// No BlueZ to answer: not on the bus, gone while the call waited, or the bus itself gone.
 bool isAbsentError(const std::string& name) {
     return name.empty() || name == "org.freedesktop.DBus.Error.ServiceUnknown" ||
-           name == "org.freedesktop.DBus.Error.NameHasNoOwner";
+           name == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
+           name == "org.freedesktop.DBus.Error.NoReply" ||
+           name == "org.freedesktop.DBus.Error.Disconnected";
 }
 
 // Properties whose change means an advertisement was just received.
@@ -271,7 +274,7 @@ void BluezWorld::updateDevice(const std::string& path, const BluezProperties& pr
     auto malformed = [this, &path](const std::string& name) {
         if (reportedMalformed.insert(path + " " + name).second) {
             BluezLog::line("device " + path + ": property " + name +
-                           " has an unexpected type; ignored");
+                           " has an unexpected type or value; ignored");
         }
     };
     using Kind = BluezValue::Kind;
@@ -354,6 +357,10 @@ void BluezWorld::updateDevice(const std::string& path, const BluezProperties& pr
 }
 
 void BluezWorld::removeDevice(std::string path, const std::string& why) {
+    // The device's characteristics go with it.
+    const std::string children = path + "/";
+    std::erase_if(valueListeners,
+                  [&](const auto& entry) { return entry.first.rfind(children, 0) == 0; });
     if (devices.erase(path) > 0) {
         tellListeners([&](BluezDeviceListener& listener) { listener.deviceGone(path); });
     }
@@ -617,9 +624,9 @@ void BluezWorld::signal(sd_bus_message* message) {
     if (r < 0) {
         const char* member = sd_bus_message_get_member(message);
         const char* path = sd_bus_message_get_path(message);
-        BluezLog::line(std::string("a ") + (member != nullptr ? member : "signal") + " signal on " +
-                       (path != nullptr ? path : "?") + " is not understood (" + std::strerror(-r) +
-                       "); ignored");
+        BluezLog::line(std::string("the ") + (member != nullptr ? member : "unnamed") +
+                       " signal on " + (path != nullptr ? path : "?") + " is not understood (" +
+                       std::strerror(-r) + "); ignored");
     }
 }
 
@@ -672,7 +679,6 @@ int BluezWorld::onInterfacesRemoved(sd_bus_message* message) {
         return r;
     }
     const std::string objectPath = path;
-    BluezValue names;
     char** list = nullptr;
     r = sd_bus_message_read_strv(message, &list);
     if (r < 0) {

@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/ble/BleTypes.h"
 #include "platform/ble/bluez/BluezBus.h"
 #include "platform/ble/bluez/BluezDeviceListener.h"
 #include "platform/ble/bluez/BluezDeviceRecord.h"
 #include "platform/ble/bluez/BluezLink.h"
+#include "platform/ble/bluez/BluezMessage.h"
 #include "platform/ble/bluez/BluezValue.h"
 #include "platform/ble/bluez/BluezValueListener.h"
+#include "platform/ble/support/AsyncOperationSource.h"
 
 namespace iotBtWindows::ble::bluez {
 
@@ -64,6 +67,28 @@ public:
 
     // A fresh GetManagedObjects (the world's own view is brought up to date with it).
     void fetchObjects(SnapshotHandler handler);
+    // From any thread: an operation whose result fill(objects, result) makes of a fresh object
+    // list with status Success; the layer's error when BlueZ's answer is not understood, and
+    // Result's default (Unreachable) when there is no answer.
+    template <typename Result, typename Fill>
+    static AsyncOperationPtr<Result> lookup(Fill fill) {
+        auto operation = support::makeOperation<Result>(BluezBus::threads());
+        post([operation, fill](BluezWorld& world) {
+            world.fetchObjects([operation, fill](const Snapshot& snapshot) {
+                Result result;
+                if (snapshot.malformed) {
+                    operation->fail(PlatformError(BluezMessage::kErrorCode, snapshot.error));
+                    return;
+                }
+                if (snapshot.ok) {
+                    result.status = GattCommunicationStatus::Success;
+                    fill(snapshot.objects, result);
+                }
+                operation->complete(std::move(result));
+            });
+        });
+        return operation;
+    }
     // Finds the device (the first that matches), connects it and waits for its services.
     void open(DeviceMatch match, OpenHandler handler);
     // A wish to keep the device's link; BluezLink's destructor gives it back.

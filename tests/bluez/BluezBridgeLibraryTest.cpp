@@ -1,7 +1,8 @@
-// The Windows 10 bridge library as built, over its default platform layer (BlueZ's), against
-// python-dbusmock's BlueZ on a private bus: discovery, the connection's scan steps, frame writes
-// and notifications back to the host, and the connection states after BlueZ's faults. The test
-// plays the core SDK: it records what the library sends and hands the scan steps back.
+// Both bridge libraries as built, over their default platform layer (BlueZ's), against
+// python-dbusmock's BlueZ on a private bus: discovery (by advertised name, or by the device
+// watcher), the connection's scan steps, frame writes and notifications back to the host, and
+// the Windows 10 library's connection states after BlueZ's faults. The test plays the core SDK:
+// it records what the library sends and hands the scan steps back.
 
 #include <gtest/gtest.h>
 
@@ -21,51 +22,22 @@
 #include "korvane/kvIotBle.h"
 #include "tests/ble/BridgeExports.h"
 #include "tests/ble/HostCallLog.h"
+#include "tests/ble/RecordingHost.h"
 #include "tests/bluez/PrivateBluez.h"
 
-namespace bluezWin10Test {
+namespace bluezBridgeLibraryTest {
 namespace {
 
 using bleTestSupport::HostCall;
+using bluezTest::addressText;
 using bluezTest::eventually;
 using bluezTest::MockBluez;
+using bluezTest::nextAddress;
 using bluezTest::PrivateBus;
 using iotBtWindows::BridgeDevice;
 
-uint64_t nextAddress() {
-    static std::atomic<uint64_t> next{0xC0FFEE5A2001ULL};
-    return next++;
-}
-
-std::string addressText(uint64_t address) {
-    char text[18];
-    std::snprintf(
-        text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X",
-        static_cast<unsigned>(address >> 40) & 0xFF, static_cast<unsigned>(address >> 32) & 0xFF,
-        static_cast<unsigned>(address >> 24) & 0xFF, static_cast<unsigned>(address >> 16) & 0xFF,
-        static_cast<unsigned>(address >> 8) & 0xFF, static_cast<unsigned>(address) & 0xFF);
-    return text;
-}
-
-struct Host : bleTestSupport::HostCallLog {
-    void* api = nullptr;
-    int64_t nextRecord = 0x7000;
-
-    int count(int32_t type, int32_t subtype) {
-        std::lock_guard<std::mutex> lock(mutex);
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const HostCall& t) {
-            return t.kind == HostCall::Enqueue && t.type == type && t.subtype == subtype;
-        }));
-    }
-    std::vector<bleTestSupport::Bytes> decoded() {
-        std::vector<bleTestSupport::Bytes> out;
-        for (const HostCall& t : snapshot()) {
-            if (t.kind == HostCall::Decode) {
-                out.push_back(t.bytes);
-            }
-        }
-        return out;
-    }
+// The recording host, which also finds the bridge that discovery reported for an address.
+struct Host : bleTestSupport::RecordingHost {
     // The first queued Insert 2 of a bridge with the address.
     BridgeDevice* found(uint64_t address) {
         for (const HostCall& t : snapshot()) {
@@ -79,40 +51,14 @@ struct Host : bleTestSupport::HostCallLog {
     }
 };
 
-struct Library : bleTestSupport::BridgeExports {
-    static const Library& instance() {
-        static const Library library{load(win10Library(KV_WIN10_LIBRARY_DIR))};
-        return library;
-    }
-};
-
-int32_t enqueue(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c, int64_t) {
-    static_cast<Host*>(host)->add(HostCall{HostCall::Enqueue, type, subtype, a, 0, c, 0, {}, {}});
-    return 0;
+// A library as built, loaded once.
+const bleTestSupport::BridgeExports& library(bool windows8) {
+    static const bleTestSupport::BridgeExports win10 = bleTestSupport::BridgeExports::load(
+        bleTestSupport::BridgeExports::win10Library(KV_WIN10_LIBRARY_DIR));
+    static const bleTestSupport::BridgeExports win8 =
+        bleTestSupport::BridgeExports::load(KV_WIN81_LIBRARY);
+    return windows8 ? win8 : win10;
 }
-
-int32_t execute(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c, int64_t) {
-    auto* record = static_cast<Host*>(host);
-    record->add(HostCall{HostCall::Execute, type, subtype, a, 0, c, 0, {}, {}});
-    if (type == 6 && subtype == 3) {
-        int64_t id = 0;
-        {
-            std::lock_guard<std::mutex> lock(record->mutex);
-            id = record->nextRecord++;
-        }
-        Library::instance().executeRxTxTask(record->api, 6, 4, reinterpret_cast<void*>(id), 0,
-                                            reinterpret_cast<void*>(a));
-    }
-    return 0;
-}
-
-int32_t decode(void* host, size_t length, const uint8_t* bytes) {
-    static_cast<Host*>(host)->add(HostCall{
-        HostCall::Decode, 0, 0, 0, 0, 0, 0, bleTestSupport::Bytes(bytes, bytes + length), {}});
-    return 0;
-}
-
-int32_t unused(void*, int32_t, int32_t, int64_t, int64_t, int64_t, int64_t) { return 0; }
 
 // Library instances and their hosts live as long as the process (the library keeps them).
 std::vector<Host*>& keptHosts() {
@@ -120,8 +66,10 @@ std::vector<Host*>& keptHosts() {
     return *kept;
 }
 
-struct BluezWin10Test : ::testing::Test {
-    const Library& lib = Library::instance();
+// Which library: the Windows 8.1 one (device watcher, service opened from the device id) or not.
+struct BridgeLibraryTest : ::testing::TestWithParam<bool> {
+    const bool windows8 = GetParam();
+    const bleTestSupport::BridgeExports& lib = library(windows8);
     MockBluez bluez;
     Host& host = *keptHosts().emplace_back(new Host());
     void* api = nullptr;
@@ -133,8 +81,8 @@ struct BluezWin10Test : ::testing::Test {
         ASSERT_TRUE(PrivateBus::instance().ok()) << "no private dbus-daemon";
         ASSERT_TRUE(bluez.start()) << "python-dbusmock did not claim org.bluez";
         ASSERT_NE(lib.factoryApi, nullptr);
-        host.api = api =
-            lib.factoryApi(&host, decode, unused, enqueue, unused, unused, execute, unused);
+        host.lib = &lib;
+        api = host.create();
         ASSERT_EQ(lib.addProduct(api, 200, 6, "KV-BLE"), 0);
         // Discovery finds the bridge as it appears; registered as the core SDK registers it.
         manager()->startScan();
@@ -155,24 +103,32 @@ struct BluezWin10Test : ::testing::Test {
     void run(int32_t kind, int32_t code, void* data, void* owner) {
         lib.executeRxTxTask(api, kind, code, data, 0, owner);
     }
-    bool waitFor(int32_t type, int32_t subtype, int n) {
-        return eventually([&] { return host.count(type, subtype) >= n; });
-    }
+    bool waitFor(int32_t type, int32_t subtype, int n) { return host.waitFor(type, subtype, n); }
     // Connect and hand every scan step back until the bridge is Connected.
-    void connect(int nth) {
+    void connect() {
+        const int ready = host.count(7, 2);
         bridge->connect();
-        ASSERT_TRUE(waitFor(7, 2, nth));
-        run(7, 2, nullptr, bridge);
-        ASSERT_TRUE(waitFor(7, 3, nth));
-        run(7, 3, nullptr, bridge);
-        ASSERT_TRUE(waitFor(7, 4, nth));
+        ASSERT_TRUE(waitFor(7, 2, ready + 1));
+        handBack();
         ASSERT_EQ(bridge->state(), 4);
+    }
+    // Hands the last DeviceReady back, and what follows, until the next BridgeConnected (the
+    // Windows 8.1 library subscribes within DeviceReady and sends no DiscoveryDone).
+    void handBack() {
+        const int done = host.count(7, 3);
+        const int connected = host.count(7, 4);
+        run(7, 2, nullptr, bridge);
+        if (!windows8) {
+            ASSERT_TRUE(waitFor(7, 3, done + 1));
+            run(7, 3, nullptr, bridge);
+        }
+        ASSERT_TRUE(waitFor(7, 4, connected + 1));
     }
     std::string writeCharacteristic() const { return device + "/service0010/char0011"; }
 };
 
-TEST_F(BluezWin10Test, ABridgeFoundByNameConnectsTakesFramesAndPassesNotificationsOn) {
-    connect(1);
+TEST_P(BridgeLibraryTest, ABridgeFoundConnectsTakesFramesAndPassesNotificationsOn) {
+    connect();
     EXPECT_EQ(bluez.calls(device + "/service0010/char0013", "StartNotify").size(), 1u);
     // A radio-transmit frame of 20 bytes goes as two packets; a short frame as it is.
     std::vector<uint8_t> frame(20);
@@ -196,10 +152,11 @@ TEST_F(BluezWin10Test, ABridgeFoundByNameConnectsTakesFramesAndPassesNotificatio
     EXPECT_EQ(host.decoded()[2], bleTestSupport::Bytes{0x05});
 }
 
-TEST_F(BluezWin10Test, AfterBlueZsFaultsTheBridgeFallsBackAsTheConnectionRulesSay) {
+TEST_P(BridgeLibraryTest, AfterBlueZsFaultsTheBridgeFallsBackAsTheConnectionRulesSay) {
     const uint8_t poll[] = {0x05};
-    // A WriteValue error: the bridge reconnects, and comes up again when handed the steps.
-    connect(1);
+    // A WriteValue error: the bridge reconnects (DeviceReady sent), and comes up again when
+    // handed the steps.
+    connect();
     ASSERT_TRUE(bluez.ctl("method " + writeCharacteristic() +
                           " org.bluez.GattCharacteristic1 WriteValue aya{sv} '' \"raise "
                           "dbus.exceptions.DBusException('no', name='org.bluez.Error.Failed')\""));
@@ -208,36 +165,45 @@ TEST_F(BluezWin10Test, AfterBlueZsFaultsTheBridgeFallsBackAsTheConnectionRulesSa
     ASSERT_TRUE(waitFor(7, 2, 2));
     ASSERT_TRUE(bluez.ctl("method " + writeCharacteristic() +
                           " org.bluez.GattCharacteristic1 WriteValue aya{sv} '' ''"));
-    run(7, 2, nullptr, bridge);
-    ASSERT_TRUE(waitFor(7, 3, 2));
-    run(7, 3, nullptr, bridge);
-    ASSERT_TRUE(waitFor(7, 4, 2));
+    handBack();
     EXPECT_EQ(bridge->state(), 4);
 
-    // The device removed while connected: the next write fails, the lookup finds nothing, the
-    // bridge is Idle and nothing more is sent.
-    ASSERT_TRUE(bluez.ctl("remove-device " + addressText(address)));
-    EXPECT_EQ(lib.write(bridge, sizeof(poll), poll), 0);
-    EXPECT_EQ(bridge->state(), 0);
-    EXPECT_EQ(host.count(7, 2), 2);
-
-    // BlueZ goes away mid-connection: the same.
-    device = bluez.bridge(addressText(address), "KV-BLE Studio");
-    connect(3);
-    bluez.stop();
-    EXPECT_EQ(lib.write(bridge, sizeof(poll), poll), 0);
-    EXPECT_EQ(bridge->state(), 0);
-    EXPECT_EQ(host.count(7, 2), 3);
-    // A new connect finds no device while BlueZ is away.
-    bridge->connect();
-    EXPECT_EQ(bridge->state(), 0);
-    EXPECT_EQ(host.count(7, 2), 3);
+    // The device removed while connected, then BlueZ gone while connected: the next write
+    // fails and the bridge falls back, Windows 10 to Idle after a lookup that finds nothing,
+    // Windows 8.1 to DeviceReady, whose new discovery then finds no service.
+    for (const char* fault : {"device removed", "BlueZ gone"}) {
+        SCOPED_TRACE(fault);
+        if (std::string(fault) == "device removed") {
+            ASSERT_TRUE(bluez.ctl("remove-device " + addressText(address)));
+        } else {
+            device = bluez.bridge(addressText(address), "KV-BLE Studio");
+            connect();
+            bluez.stop();
+        }
+        const int ready = host.count(7, 2);
+        const int connected = host.count(7, 4);
+        EXPECT_EQ(lib.write(bridge, sizeof(poll), poll), 0);
+        if (windows8) {
+            EXPECT_EQ(bridge->state(), 1);
+            ASSERT_TRUE(waitFor(7, 2, ready + 1));
+            run(7, 2, nullptr, bridge);
+            EXPECT_EQ(bridge->state(), 1);
+        } else {
+            EXPECT_EQ(bridge->state(), 0);
+            EXPECT_EQ(host.count(7, 2), ready);
+            // A new connect finds no device.
+            bridge->connect();
+            EXPECT_EQ(bridge->state(), 0);
+            EXPECT_EQ(host.count(7, 2), ready);
+        }
+        EXPECT_EQ(host.count(7, 4), connected);
+    }
 }
 
 // D-Bus events (each write's echo, as a Value change) arrive on the layer's threads while the
 // test's thread, as the core SDK's worker does, waits inside GATT writes.
-TEST_F(BluezWin10Test, NotificationsArriveWhileTheWorkerWaitsInWritesUnderSanitizer) {
-    connect(1);
+TEST_P(BridgeLibraryTest, NotificationsArriveWhileTheWorkerWaitsInWritesUnderSanitizer) {
+    connect();
     constexpr int kFrames = 60;
     std::vector<uint8_t> frame(24, 0x11);
     frame[0] = 0x04;
@@ -260,5 +226,10 @@ TEST_F(BluezWin10Test, NotificationsArriveWhileTheWorkerWaitsInWritesUnderSaniti
     EXPECT_EQ(bridge->state(), 4);
 }
 
+INSTANTIATE_TEST_SUITE_P(Libraries, BridgeLibraryTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Windows8" : "Windows10";
+                         });
+
 } // namespace
-} // namespace bluezWin10Test
+} // namespace bluezBridgeLibraryTest
