@@ -238,7 +238,13 @@ private:
     std::vector<std::unique_ptr<SimBleBridge>> bleBridges;
     std::vector<std::unique_ptr<SimFlashUnit>> units;
     std::map<hid_device_*, Handle> handles;
-    std::vector<std::unique_ptr<hid_device_>> handleStore; // handles stay allocated once made
+    // Handles stay allocated once made, so a stale handle never equals a newer one. They are
+    // made a block at a time: an open allocates nothing but at the start of a block, which
+    // keeps a host that opens and closes the bridge over and over from growing the heap on
+    // every open (a fuzz target's leak check counts that).
+    static constexpr size_t kHandleBlock = 4096;
+    std::vector<std::unique_ptr<hid_device_[]>> handleBlocks;
+    size_t handlesMade = 0;
     int32_t failures[kSimFailureCount] = {};
     SimHidCounters usage;
     std::deque<SimWireRecord> outputs;
