@@ -772,4 +772,12 @@ SimGattAnswer SimStudio::bleWriteDescriptor(uint64_t address, uint16_t value) {
     return answer;
 }
 
+void SimStudio::bleLinkClosed(uint64_t address) {
+    std::lock_guard<std::mutex> lock(mutex);
+    SimBleBridge* bridge = bleBridge(address);
+    if (bridge != nullptr) {
+        bridge->linkClosed();
+    }
+}
+
 } // namespace iotSdk::sim

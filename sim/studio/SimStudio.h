@@ -203,6 +203,9 @@ public:
     SimGattAnswer bleGattLookup(uint64_t address) const;
     SimGattAnswer bleWrite(uint64_t address, const uint8_t* data, size_t length, bool withResponse);
     SimGattAnswer bleWriteDescriptor(uint64_t address, uint16_t value);
+    // The host's connection to the bridge ended (a face with connections, such as the BlueZ
+    // one, says so): its CCCD goes back to off, as a peripheral forgets it for an unbonded host.
+    void bleLinkClosed(uint64_t address);
 
 private:
     struct Handle {
