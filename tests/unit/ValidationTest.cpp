@@ -153,7 +153,8 @@ TEST_F(ValidationCompareTest, WholeValueAndFirstByteItems) {
         {UnitItem::ChargeMode, {2}, {1}, false},
         {UnitItem::HeadStatus, {3, 0, 0, 0, 0, 0}, {3, 1, 1, 1, 1, 1}, true},
         {UnitItem::ModLampPercentage, {70}, {70}, true},
-        {UnitItem::RadioStatus, {0, 0, 1}, {0, 0, 0}, true}, // byte 0 only
+        {UnitItem::RadioStatus, {0, 0, 1}, {0, 0, 0}, false}, // the flag byte, byte 2
+        {UnitItem::RadioStatus, {0, 0, 1}, {0, 0, 1}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(confirms(c.item, c.requested, c.reported), c.match) << c.item;
