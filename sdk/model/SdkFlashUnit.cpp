@@ -260,6 +260,9 @@ bool SdkFlashUnit::isSupported(uint64_t item) {
 }
 
 bool SdkFlashUnit::acceptsWrite(uint64_t item) {
+    if (lacksRadioId()) {
+        return false;
+    }
     if (isSupported(item)) {
         return true;
     }
@@ -270,6 +273,11 @@ bool SdkFlashUnit::acceptsWrite(uint64_t item) {
         return isSupported(UnitItem::OldStandby);
     }
     return false;
+}
+
+bool SdkFlashUnit::lacksRadioId() {
+    return getFlag(UnitAttribute::RadioKind) == RadioKind::FirstGeneration &&
+           getFlag(UnitAttribute::LinkState) == LinkState::NoFreeRadioId;
 }
 
 void SdkFlashUnit::groupSlots() {}

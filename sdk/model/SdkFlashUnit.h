@@ -118,7 +118,11 @@ public:
     bool isSupported(uint64_t item);
     // Whether the unit takes writes of the item: its own command, or for the name and the
     // standby the alternative command some units have instead (EEPROM write, old standby).
+    // A unit without a radio id takes none.
     bool acceptsWrite(uint64_t item);
+    // A first-generation unit that found no free radio id: it has radio id 0, where other
+    // units may listen, so nothing is sent to it.
+    bool lacksRadioId();
     // Removes the first occurrence of the task from the periodic read list.
     void removeUpdateTask(Task* task);
     // Copies the reported value into out when it fits capacity (0), else copies nothing (2);

@@ -149,6 +149,9 @@ void SdkRxTxTaskHandler::handleTrigger(Task* task) {
         // of one unit without a unit of this instance does nothing at all.
         SdkFlashUnit* unit =
             task->a == 0 ? SdkHandleRegistry::instance().unit(task->d, context) : nullptr;
+        if (unit != nullptr && unit->lacksRadioId()) {
+            unit = nullptr; // nothing goes to a unit without a radio id
+        }
         if (task->a != 0 || unit != nullptr) {
             // The line stays held briefly after a trigger.
             thread->holdLine(millis(module->triggerHold()));
