@@ -8,7 +8,10 @@
 #include "korvane/kvIotSdk.h"
 #include "sdk/base/ItemSize.h"
 #include "sdk/base/TaskConfigValidate.h"
+#include "sdk/base/TaskInit.h"
+#include "sdk/base/TaskScan.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerValidate.h"
+#include "sdk/runtime/SdkRxTxTaskHandler.h"
 #include "unit/ItemsFixture.h"
 
 namespace iotSdk::itemsTest {
@@ -347,6 +350,47 @@ TEST_F(ValidationRoundTest, WriteOfAnItemWhoseSupportWasWithdrawnIsAbandonedUnse
         uint8_t out[3] = {};
         EXPECT_EQ(kvIotSdk_read(handle(), UnitItem::FlashPower, 3, out), StatusOk);
         EXPECT_EQ(out[0], 50) << c.when; // the reported value again
+    }
+}
+
+TEST_F(ValidationRoundTest, AWriteStillQueuedWhenTheWorkerIsResetIsAbandoned) {
+    // A bridge selection or a scan restart empties the command queue: the host's write task
+    // there goes, before it ran, or while an earlier write of the item is being validated.
+    struct Case {
+        const char* when;
+        uint32_t resetBy;
+        int turnsBefore;
+    };
+    const uint32_t selection = code(ScanStep::SelectBridge);
+    const uint32_t restart = code(InitStep::RestartScan);
+    const Case cases[] = {{"selection, before the write task", selection, 0},
+                          {"restart, before the write task", restart, 0},
+                          {"selection, during validation", selection, 3}};
+    for (const Case& c : cases) {
+        link->sent.clear();
+        ui->messages.clear();
+        report(UnitItem::FlashPower, {30, 0, 0});
+        ASSERT_EQ(send(UnitItem::FlashPower, {50, 0, 0}), StatusOk);
+        for (int turn = 0; turn < c.turnsBefore; ++turn) {
+            worker->runTurn();
+        }
+        const size_t sentBefore = writesOf(UnitItem::FlashPower);
+        ASSERT_EQ(send(UnitItem::FlashPower, {51, 0, 0}), StatusOk);
+        if (c.resetBy == selection) {
+            context->rxTxTaskHandler->handleScan(new TaskScan(selection, 0, 0, 0));
+        } else {
+            context->rxTxTaskHandler->handleInit(new TaskInit(restart, 0, 0, 0));
+        }
+        EXPECT_EQ(worker->commandQueue.size(), 0u) << c.when;
+        EXPECT_EQ(changes(ItemChange::WriteAbandoned, UnitItem::FlashPower), 1u) << c.when;
+        uint8_t out[3] = {};
+        EXPECT_EQ(kvIotSdk_read(handle(), UnitItem::FlashPower, 3, out), StatusOk);
+        EXPECT_EQ(out[0], 30) << c.when; // the reported value again
+        drain();
+        EXPECT_EQ(writesOf(UnitItem::FlashPower), sentBefore) << c.when;
+        EXPECT_EQ(changes(ItemChange::WriteAbandoned, UnitItem::FlashPower), 1u) << c.when;
+        EXPECT_EQ(changes(ItemChange::WriteConfirmed, UnitItem::FlashPower), 0u) << c.when;
+        EXPECT_TRUE(unit->validateTask->pending.empty()) << c.when;
     }
 }
 
