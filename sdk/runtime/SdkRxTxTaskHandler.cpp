@@ -178,19 +178,20 @@ void SdkRxTxTaskHandler::handleStatus(Task* task) {
 
 void SdkRxTxTaskHandler::bridgeConnected() {
     SdkTarvexModule* module = context->module;
+    SdkRxTxThread* thread = context->rxTxThread;
     SdkBridgeDevice* bridge = module->currentBridge;
-    if (bridge == nullptr) {
+    // A bridge already up is not set up again (a BLE library may report it connected twice).
+    if (bridge == nullptr || thread->bridgeUp == bridge) {
         return;
     }
+    thread->bridgeUp = bridge;
     const uint8_t connected = 1;
     bridge->setPropertyBytes(BridgeProperty::Connected, 1, &connected);
     LinkPauses::pause(LinkPauses::bridgeSelect);
     module->setupBridge();
     module->pollStatus();
     module->setChannel(module->getFlag(ModuleOption::SdkScanChannel), 1, 0);
-    if (context->rxTxThread != nullptr) {
-        context->rxTxThread->startScan();
-    }
+    thread->startScan();
     postToHost(context, HostEvent::ScanningType, HostEvent::ScanningSubtype, 0, 0, 0, 0);
 }
 
@@ -218,6 +219,11 @@ void SdkRxTxTaskHandler::handleScan(Task* task) {
         break;
     }
     case ScanStep::DeviceReady:
+        // The library (re)opens the bridge: once connected, it is brought up again.
+        if (thread->bridgeUp != nullptr &&
+            SdkHandleRegistry::instance().bridge(task->c, context) == thread->bridgeUp) {
+            thread->bridgeUp = nullptr;
+        }
         toBleLibrary(task);
         LinkPauses::pause(LinkPauses::bridgeSelect);
         break;

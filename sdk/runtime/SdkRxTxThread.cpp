@@ -133,6 +133,7 @@ void SdkRxTxThread::reset() {
     periodicQueue.clear();
     unitsByAddress.clear();
     context->unitsById.clear();
+    bridgeUp = nullptr;
     context->timing.setDefaults();
 }
 

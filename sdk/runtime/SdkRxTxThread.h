@@ -91,6 +91,10 @@ public:
 
     uint8_t cachedSweepRequest = 0;
 
+    // The bridge that ScanStep::BridgeConnected last brought up; null after a reset and while
+    // the BLE library reopens it. A further BridgeConnected for it changes nothing.
+    SdkBridgeDevice* bridgeUp = nullptr;
+
 private:
     bool servePeriodic();
     // Settles a host write that a reset drops before it was sent.

@@ -11,8 +11,8 @@
 
 #include "korvane/kvIotSdk.h"
 #include "sdk/base/HostEvent.h"
-#include "sdk/base/ModuleOption.h"
 #include "sdk/base/ItemSize.h"
+#include "sdk/base/ModuleOption.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/TaskConfig.h"
 #include "sdk/base/TaskInit.h"
@@ -239,11 +239,12 @@ TEST_F(RoadFirstGeneration, NoFreeRadioIdLeavesTheUnitUnlinked) {
     // status broadcast asks no rewrite of it: each would go out to radio id 0.
     const uint64_t handle = static_cast<uint64_t>(Task::fromPointer(last));
     const uint8_t value[16] = {1, 1, 1};
-    for (uint64_t item : {UnitItem::Audio, UnitItem::ChargeMode, UnitItem::FlashPower,
-                          UnitItem::ModLampPower, UnitItem::ModLampStatus, UnitItem::Photocell,
-                          UnitItem::Standby, UnitItem::HeadStatus, UnitItem::Group,
-                          UnitItem::RadioStatus, UnitItem::AutoOff}) {
-        EXPECT_EQ(kvIotSdk_send(handle, item, itemSizeOf(item), value), KV_STATUS_ITEM_NOT_SUPPORTED)
+    for (uint64_t item :
+         {UnitItem::Audio, UnitItem::ChargeMode, UnitItem::FlashPower, UnitItem::ModLampPower,
+          UnitItem::ModLampStatus, UnitItem::Photocell, UnitItem::Standby, UnitItem::HeadStatus,
+          UnitItem::Group, UnitItem::RadioStatus, UnitItem::AutoOff}) {
+        EXPECT_EQ(kvIotSdk_send(handle, item, itemSizeOf(item), value),
+                  KV_STATUS_ITEM_NOT_SUPPORTED)
             << item;
     }
     EXPECT_EQ(worker->commandQueue.size(), 0u);
