@@ -43,7 +43,8 @@ public:
 
     // DataAccessor. Reported values are read from the value store (accessor) itself: getValue
     // yields nothing. getRequest takes the caller's expected size in *size: when it equals the
-    // value's size it yields the value's bytes, releases the read entry and returns 0, else 2.
+    // value's size it yields a copy of the value's bytes (valid until the calling thread's next
+    // getRequest), releases the read entry and returns 0, else 2.
     int32_t getValue(uint64_t item, size_t* size, const uint8_t** data) override;
     int32_t getRequest(uint64_t item, size_t* size, const uint8_t** data) override;
     bool isValueUnset(uint64_t item) override;
