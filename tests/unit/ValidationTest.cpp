@@ -321,14 +321,24 @@ TEST_F(ValidationRoundTest, NewWriteDuringValidationStartsTheRetriesAgain) {
     EXPECT_EQ(changes(ItemChange::WriteConfirmed, UnitItem::FlashPower), 0u);
 }
 
-TEST_F(ValidationRoundTest, WriteOfAnItemWhoseSupportWasWithdrawnIsAbandonedUnsent) {
-    // The host clears the unit's support of the item (attribute i) after its write was counted:
-    // before the write task runs, or while an earlier write of the item is being validated.
+TEST_F(ValidationRoundTest, AWriteThatCanNoLongerGoOutIsAbandonedUnsent) {
+    // The host's newest write of the item was counted, then, before its task ran (or while an
+    // earlier write of the item is being validated), the host withdraws the unit's support of
+    // the item (attribute i), or a bridge selection or a scan restart empties the queues.
+    enum class Cause { SupportWithdrawn, Selection, Restart };
     struct Case {
         const char* when;
+        Cause cause;
         int turnsBefore;
     };
-    for (const Case& c : {Case{"before the write task", 0}, Case{"during validation", 3}}) {
+    const Case cases[] = {
+        {"support withdrawn before the write task", Cause::SupportWithdrawn, 0},
+        {"support withdrawn during validation", Cause::SupportWithdrawn, 3},
+        {"selection before the write task", Cause::Selection, 0},
+        {"restart before the write task", Cause::Restart, 0},
+        {"selection during validation", Cause::Selection, 3},
+    };
+    for (const Case& c : cases) {
         link->sent.clear();
         ui->messages.clear();
         kvIotSdk_set(handle(), UnitItem::FlashPower, 1);
@@ -339,7 +349,21 @@ TEST_F(ValidationRoundTest, WriteOfAnItemWhoseSupportWasWithdrawnIsAbandonedUnse
         }
         const size_t sentBefore = writesOf(UnitItem::FlashPower);
         ASSERT_EQ(send(UnitItem::FlashPower, {61, 0, 0}), StatusOk);
-        kvIotSdk_set(handle(), UnitItem::FlashPower, 0);
+        switch (c.cause) {
+        case Cause::SupportWithdrawn:
+            kvIotSdk_set(handle(), UnitItem::FlashPower, 0);
+            break;
+        case Cause::Selection:
+            context->rxTxTaskHandler->handleScan(
+                new TaskScan(code(ScanStep::SelectBridge), 0, 0, 0));
+            EXPECT_EQ(worker->commandQueue.size(), 0u) << c.when;
+            break;
+        case Cause::Restart:
+            context->rxTxTaskHandler->handleInit(
+                new TaskInit(code(InitStep::RestartScan), 0, 0, 0));
+            EXPECT_EQ(worker->commandQueue.size(), 0u) << c.when;
+            break;
+        }
         drain();
         EXPECT_EQ(writesOf(UnitItem::FlashPower), sentBefore) << c.when;
         EXPECT_EQ(changes(ItemChange::WriteAbandoned, UnitItem::FlashPower), 1u) << c.when;
@@ -350,47 +374,6 @@ TEST_F(ValidationRoundTest, WriteOfAnItemWhoseSupportWasWithdrawnIsAbandonedUnse
         uint8_t out[3] = {};
         EXPECT_EQ(kvIotSdk_read(handle(), UnitItem::FlashPower, 3, out), StatusOk);
         EXPECT_EQ(out[0], 50) << c.when; // the reported value again
-    }
-}
-
-TEST_F(ValidationRoundTest, AWriteStillQueuedWhenTheWorkerIsResetIsAbandoned) {
-    // A bridge selection or a scan restart empties the command queue: the host's write task
-    // there goes, before it ran, or while an earlier write of the item is being validated.
-    struct Case {
-        const char* when;
-        uint32_t resetBy;
-        int turnsBefore;
-    };
-    const uint32_t selection = code(ScanStep::SelectBridge);
-    const uint32_t restart = code(InitStep::RestartScan);
-    const Case cases[] = {{"selection, before the write task", selection, 0},
-                          {"restart, before the write task", restart, 0},
-                          {"selection, during validation", selection, 3}};
-    for (const Case& c : cases) {
-        link->sent.clear();
-        ui->messages.clear();
-        report(UnitItem::FlashPower, {30, 0, 0});
-        ASSERT_EQ(send(UnitItem::FlashPower, {50, 0, 0}), StatusOk);
-        for (int turn = 0; turn < c.turnsBefore; ++turn) {
-            worker->runTurn();
-        }
-        const size_t sentBefore = writesOf(UnitItem::FlashPower);
-        ASSERT_EQ(send(UnitItem::FlashPower, {51, 0, 0}), StatusOk);
-        if (c.resetBy == selection) {
-            context->rxTxTaskHandler->handleScan(new TaskScan(selection, 0, 0, 0));
-        } else {
-            context->rxTxTaskHandler->handleInit(new TaskInit(restart, 0, 0, 0));
-        }
-        EXPECT_EQ(worker->commandQueue.size(), 0u) << c.when;
-        EXPECT_EQ(changes(ItemChange::WriteAbandoned, UnitItem::FlashPower), 1u) << c.when;
-        uint8_t out[3] = {};
-        EXPECT_EQ(kvIotSdk_read(handle(), UnitItem::FlashPower, 3, out), StatusOk);
-        EXPECT_EQ(out[0], 30) << c.when; // the reported value again
-        drain();
-        EXPECT_EQ(writesOf(UnitItem::FlashPower), sentBefore) << c.when;
-        EXPECT_EQ(changes(ItemChange::WriteAbandoned, UnitItem::FlashPower), 1u) << c.when;
-        EXPECT_EQ(changes(ItemChange::WriteConfirmed, UnitItem::FlashPower), 0u) << c.when;
-        EXPECT_TRUE(unit->validateTask->pending.empty()) << c.when;
     }
 }
 
