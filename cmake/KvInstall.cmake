@@ -1,6 +1,7 @@
 # Install rules: the core library (libKorvaneSoftwareSdk.so.1.3.0 with its soname link and the
 # development link), the BLE bridge libraries beside it under the file names the core loads
-# and the Bluetooth LE platform layer they link, the public headers, the Java class's jar, a
+# and the Bluetooth LE platform layer they link, the public headers, the Java class's jar with
+# its sources jar and Javadoc, a
 # CMake package (find_package(KorvaneSoftwareSdk CONFIG), target
 # KorvaneSoftwareSdk::KorvaneSoftwareSdk) and a pkg-config file (KorvaneSoftwareSdk).
 include(CMakePackageConfigHelpers)
@@ -32,12 +33,34 @@ endif()
 
 set(KV_PACKAGE_JAR_LINE "")
 set(KV_JAR_INSTALLED "")
+set(KV_JAVA_DOCS_INSTALLED "")
 if(TARGET korvane_sdk_jar)
   include(UseJava)
   install_jar(korvane_sdk_jar DESTINATION ${CMAKE_INSTALL_DATADIR}/java)
+  # Beside the jar: its sources (for an IDE) and the class's Javadoc.
+  install(FILES ${KV_SDK_SOURCES_JAR} DESTINATION ${CMAKE_INSTALL_DATADIR}/java)
+  install(DIRECTORY ${KV_SDK_JAVADOC} DESTINATION ${CMAKE_INSTALL_DATADIR}/java)
   set(KV_JAR_INSTALLED ${CMAKE_INSTALL_DATADIR}/java/korvane-sdk.jar)
+  set(KV_JAVA_DOCS_INSTALLED ${CMAKE_INSTALL_DATADIR}/java/korvane-sdk-sources.jar
+    ${CMAKE_INSTALL_DATADIR}/java/korvane-sdk-javadoc/com/korvane/software/KorvaneSdk.html)
   set(KV_PACKAGE_JAR_LINE
     "set(KorvaneSoftwareSdk_JAR \"\${PACKAGE_PREFIX_DIR}/${KV_JAR_INSTALLED}\")")
+endif()
+
+# The simulated studio, an optional component that a plain install leaves out
+# (cmake --install <build> --component studio): its libraries in lib/korvane-studio, under the
+# file names of hidapi and of the Bluetooth LE platform layer, so that
+# LD_LIBRARY_PATH=<prefix>/lib/korvane-studio puts them in place of the system's for a host that
+# tries the SDK without hardware; the default scenario and the code table (the radio codes and
+# the products a host loads) in share/korvane/studio.
+if(TARGET kv_sim_studio)
+  set(KV_STUDIO_LIBDIR ${CMAKE_INSTALL_LIBDIR}/korvane-studio)
+  set(KV_STUDIO_DATADIR ${CMAKE_INSTALL_DATADIR}/korvane/studio)
+  install(TARGETS kv_sim_studio kv_sim_hidapi kv_sim_bleplatform
+    LIBRARY DESTINATION ${KV_STUDIO_LIBDIR} NAMELINK_SKIP COMPONENT studio EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/studio/default.scenario
+      ${PROJECT_SOURCE_DIR}/studio/codes.properties
+    DESTINATION ${KV_STUDIO_DATADIR} COMPONENT studio EXCLUDE_FROM_ALL)
 endif()
 
 # The CMake package, relocatable with the installed tree.

@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# Builds what the demo needs (when missing or out of date) and runs the Java demo host against
-# the simulated studio.
-#   demo/run-demo.sh [build-dir] [demo arguments...]
+# Runs the Java demo host against the simulated studio from a build folder that holds the built
+# demo (scripts/demo.sh builds it first; so does any build with KV_BUILD_DEMO on).
+#   demo/run-demo.sh <build-dir> [--ble | --help]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-${KV_BUILD_DIR:-$root/build}}"
-shift || true
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF >/dev/null
+if [ $# -lt 1 ]; then
+    echo "Usage: demo/run-demo.sh <build-dir> [--ble | --help]" >&2
+    exit 2
 fi
-cmake --build "$build" --target KorvaneSoftwareSdk KorvaneSoftwareBleWin10 kv_sim_hidapi \
-  kv_sim_bleplatform korvane_demo >/dev/null
-
+build="$1"
+shift
+paths="$build/demo/demo-paths.sh"
+if [ ! -f "$paths" ]; then
+    echo "demo/run-demo.sh: $build holds no built demo ($paths is missing); scripts/demo.sh builds it" >&2
+    exit 2
+fi
 # shellcheck source=/dev/null
-source "$build/demo/demo-paths.sh"
-# The simulated studio's hidapi and Bluetooth LE platform stand in for the system's.
+source "$paths"
+# The simulated studio's hidapi and Bluetooth LE platform stand in for the system's; the
+# demo host loads the code table the studio uses.
 export LD_LIBRARY_PATH="$kv_sim_lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 exec "$kv_java" -Dkorvane.sdk.library="$kv_library" \
-  -Dkorvane.studio.codes="$root/studio/codes.properties" \
+  -Dkorvane.studio.codes="${KV_STUDIO_CODES:-$root/studio/codes.properties}" \
   -cp "$kv_classpath" com.korvane.demo.DemoHost "$@"

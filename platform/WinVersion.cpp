@@ -15,16 +15,27 @@ uint64_t pack(DWORD major, DWORD minor, WORD servicePackMajor) {
 }
 
 // 10.0, or the version that KV_SIM_WINDOWS_VERSION names as "major.minor" (a process that
-// the tests start cannot call setSimulatedWindowsVersion).
+// the tests start cannot call setSimulatedWindowsVersion). A value of another form ends the
+// process with exit status 2: running on a version the user did not ask for would only show
+// later as the wrong BLE bridge library.
 uint64_t initialVersion() {
     const char* text = std::getenv("KV_SIM_WINDOWS_VERSION");
+    if (text == nullptr || *text == '\0') {
+        return pack(10, 0, 0);
+    }
     unsigned major = 0;
     unsigned minor = 0;
     char rest = 0;
-    if (text != nullptr && std::sscanf(text, "%u.%u%c", &major, &minor, &rest) == 2) {
-        return pack(major, minor, 0);
+    if (std::sscanf(text, "%u.%u%c", &major, &minor, &rest) != 2 || major > 0xFFFFu ||
+        minor > 0xFFFFu) {
+        std::fprintf(stderr,
+                     "KorvaneSoftwareSdk: KV_SIM_WINDOWS_VERSION is '%s', not <major>.<minor> "
+                     "(such as 6.3 for Windows 8.1 or 10.0)\n",
+                     text);
+        std::fflush(nullptr);
+        std::_Exit(2);
     }
-    return pack(10, 0, 0);
+    return pack(major, minor, 0);
 }
 
 // Major, minor and service pack major in one word, so a reader never sees half an update.

@@ -49,9 +49,11 @@ extern "C" {
  * and execute the start task. Any thread; the handle is the caller's to release. */
 KV_IOT_SDK_EXPORT uint64_t kvIotSdk_factoryApi(uint64_t hostValue1, uint64_t hostValue2);
 
-/* Stops the worker thread and releases the instance with its units and bridges; every handle
- * of the instance is invalid afterwards. A null or unknown handle: nothing. Call it once, from
- * a host thread, when no other thread uses the instance. */
+/* Releases the instance with its units and bridges. It first takes the instance's handles out
+ * (calls made from then on see an unknown handle, as for a null one), waits for the export
+ * calls already inside the instance to leave, stops the worker thread and frees the instance.
+ * A null or unknown handle, and so a second free of the same handle, does nothing. Any host
+ * thread. */
 KV_IOT_SDK_EXPORT void kvIotSdk_freeApi(uint64_t handle);
 
 /* Stores a piece of the record of product productId (created zeroed on first use):
@@ -87,7 +89,10 @@ KV_IOT_SDK_EXPORT uint8_t kvIotSdk_get(uint64_t handle, uint64_t index);
  * KV_STATUS_NULL_HANDLE; KV_STATUS_UNSUPPORTED for an item that takes no writes (outside 0-14,
  * or the flash count); KV_STATUS_ITEM_NOT_SUPPORTED when the unit does not support it, or is a
  * first-generation unit without a radio id (KV_LINKSTATE_NO_FREE_RADIO_ID); nothing is written
- * for these last three. Any thread, one sending thread per unit at a time. */
+ * for these last three. Any thread, one sending thread per unit at a time.
+ * The Java binding's send differs on a value of another size: it completes a shorter value
+ * from the unit's reported value (a longer one is cut) and answers KV_STATUS_OK (0) where this
+ * export answers KV_STATUS_SIZE_DIFFERS. The value layouts: "Item values" in kvIotSdkCodes.h. */
 KV_IOT_SDK_EXPORT int32_t kvIotSdk_send(uint64_t unit, uint64_t item, uint64_t length,
                                         const uint8_t* data);
 
@@ -100,10 +105,11 @@ KV_IOT_SDK_EXPORT int32_t kvIotSdk_read(uint64_t unit, uint64_t item, uint64_t l
                                         uint8_t* out);
 
 /* Fires flash units, ahead of every other queued task. a = KV_TRIGGER_GROUP_1 to _4 fires that
- * group, any other nonzero value (KV_TRIGGER_ALL_GROUPS) all groups, with the SDK handle or a
- * unit handle; a = KV_TRIGGER_UNIT fires the unit given as handle alone. b is passed on and
- * not used. A null handle, or KV_TRIGGER_UNIT with a handle that is not a unit: nothing. Any
- * thread. */
+ * group, any other nonzero value (KV_TRIGGER_ALL_GROUPS, or a combination such as
+ * KV_TRIGGER_GROUP_1 | KV_TRIGGER_GROUP_2: the values are not bit flags) all groups, with the
+ * SDK handle or a unit handle; a = KV_TRIGGER_UNIT fires the unit given as handle alone. b is
+ * passed on and not used. A null handle, or KV_TRIGGER_UNIT with a handle that is not a unit:
+ * nothing. Any thread. */
 KV_IOT_SDK_EXPORT void kvIotSdk_trigger(uint64_t handle, int32_t a, int32_t b);
 
 /* ---- Tasks ------------------------------------------------------------------------------- *

@@ -214,6 +214,34 @@ enum kvIotSdk_ItemSize {
     KV_ITEMSIZE_AUTO_OFF = 3
 };
 
+/* ---- Item values: the bytes of each buffered item, byte 0 first -------------------------
+ * What send takes and read gives, in C and in Java (KorvaneSdk carries the same table). Powers
+ * are in tenths of an f-stop; bits and bytes not named are kept as the unit reports them.
+ *   KV_ITEM_AUDIO (1 byte): [0] bit 0 = sound on.
+ *   KV_ITEM_CHARGE_MODE (1 byte): [0] the charge mode; bits 0-1 not both 0 = on.
+ *   KV_ITEM_FLASH_MODE (11 bytes): [0] the flash mode, 0-7; [1] a second setting, 0-7, which
+ *       is also the outlet distribution of a two-outlet unit (1, or 2; 0 counts as 2);
+ *       [2]-[5] the parameters of flash mode 1; [6]-[7] of mode 2; [8]-[10] of mode 3.
+ *   KV_ITEM_FLASH_POWER (3 bytes): [0] the flash power (on a two-outlet unit both outlets'
+ *       total); [1] outlet A's power; [2] outlet B's power. A unit of family 5 (KV_ATTR_FAMILY)
+ *       with both outlets on (head status 3) takes the outlet powers [1] and [2], every other
+ *       unit the power [0].
+ *   KV_ITEM_FRIENDLY_NAME (16 bytes): the name's text, zero-filled at the end.
+ *   KV_ITEM_GROUP (1 byte): [0] the group, 1-4.
+ *   KV_ITEM_HEAD_STATUS (6 bytes): [0] and [1] the head and outlet state: 1 outlet A on, 2
+ *       outlet B on, 3 both on; [2]-[5] further status bytes as reported.
+ *   KV_ITEM_MOD_LAMP_POWER (2 bytes): [0] and [1] the two modelling lamp powers.
+ *   KV_ITEM_MOD_LAMP_PERCENTAGE (1 byte): [0] the modelling lamp's power in percent.
+ *   KV_ITEM_MOD_LAMP_STATUS (2 bytes): [0] the lamp status, bit 0 = lamp on; [1] a second
+ *       status byte, sent with the first (0: the one the unit last reported).
+ *   KV_ITEM_PHOTOCELL (2 bytes): [0] 1 = photocell on; [1] 1 = its second mode (with [0] 1).
+ *   KV_ITEM_STANDBY (2 bytes): [0] bit 0 = standby on; [1] a second standby byte as reported.
+ *   KV_ITEM_RADIO_STATUS (3 bytes): [0] and [1] 0; [2] 1 = the radio status flag set, 0 =
+ *       clear.
+ *   KV_ITEM_FLASH_COUNT (4 bytes): read only; the count in four base-100 digits, the lowest
+ *       first: [0] + 100 * [1] + 10000 * [2] + 1000000 * [3].
+ *   KV_ITEM_AUTO_OFF (3 bytes): [0] bit 0 = auto-off on; [1] and [2] 0. */
+
 /* ---- Attributes of a unit (UnitAttribute): kvIotSdk_get/kvIotSdk_set on a unit handle -----
  * One byte each; an index of KV_ATTR_COUNT or more is ignored by set and reads 0. */
 enum kvIotSdk_UnitAttribute {
@@ -291,7 +319,8 @@ enum kvIotSdk_BridgeProperty {
 
 /* ---- Triggers: the group argument a of kvIotSdk_trigger -----------------------------------
  * One group, or any other nonzero value for all groups; 0 triggers the unit given as the
- * handle alone. */
+ * handle alone. The values are not bit flags: a combination such as KV_TRIGGER_GROUP_1 |
+ * KV_TRIGGER_GROUP_2 names no single group and fires all groups. */
 enum kvIotSdk_Trigger {
     KV_TRIGGER_UNIT = 0,
     KV_TRIGGER_GROUP_1 = 1,

@@ -84,6 +84,16 @@ uint8_t SimFlashUnit::channelByte() const {
     return product.radioKind == 1 ? upper : static_cast<uint8_t>(upper - 8);
 }
 
+int32_t SimFlashUnit::channelIndexOf(uint8_t channelByte) {
+    for (size_t index = 0; index < kChannelTable.size(); ++index) {
+        if (channelByte == kChannelTable[index] ||
+            channelByte == static_cast<uint8_t>(kChannelTable[index] - 8)) {
+            return static_cast<int32_t>(index);
+        }
+    }
+    return -1;
+}
+
 bool SimFlashUnit::supports(int32_t item) const {
     const std::vector<uint8_t>& items = product.itemsFor(firmwareVersion);
     return std::find(items.begin(), items.end(), static_cast<uint8_t>(item)) != items.end();

@@ -26,6 +26,10 @@ public:
     // The channel byte the unit listens on: the channel table's entry for radio kind 1, that
     // entry minus 8 for every other radio kind.
     uint8_t channelByte() const;
+    // The channel index (0-19) the unit is set to.
+    int32_t channelIndex() const { return channel; }
+    // The channel index of a channel byte, of either radio kind; -1 for a byte of no channel.
+    static int32_t channelIndexOf(uint8_t channelByte);
     bool supports(int32_t item) const;
     bool inGroupOf(uint8_t groupCode) const;
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "SimStudioData.h"
@@ -41,6 +42,15 @@ const char* environment(const char* name) {
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+// The exit status of a process whose studio settings cannot be used.
+constexpr int kSettingExitStatus = 2;
+
+[[noreturn]] void stopOnSetting(const std::string& why) {
+    std::fprintf(stderr, "kv studio: %s\n", why.c_str());
+    std::fflush(nullptr);
+    std::_Exit(kSettingExitStatus);
+}
+
 } // namespace
 
 const char* SimStudio::defaultScenarioText() { return kSimDefaultScenario; }
@@ -54,40 +64,36 @@ SimStudio& SimStudio::instance() {
 }
 
 SimStudio::SimStudio() {
+    // A setting the studio cannot use stops the process at once: an empty studio would only
+    // show later as a bridge or a unit that never answers.
     std::string error;
     std::string codesText = kSimDefaultCodes;
     if (const char* path = environment("KV_STUDIO_CODES")) {
         if (!readFile(path, &codesText)) {
-            std::fprintf(stderr, "kv studio: cannot read the code table %s\n", path);
+            stopOnSetting("cannot read the code table " + std::string(path) + " (KV_STUDIO_CODES)");
         }
     }
     if (!table.parse(codesText, &error)) {
-        std::fprintf(stderr, "kv studio: %s\n", error.c_str());
+        stopOnSetting(error);
     }
 
     std::string scenarioText = kSimDefaultScenario;
-    if (const char* path = environment("KV_STUDIO_SCENARIO")) {
-        if (!readFile(path, &scenarioText)) {
-            std::fprintf(stderr, "kv studio: cannot read the scenario %s\n", path);
-            scenarioText.clear();
-        }
+    const char* scenarioPath = environment("KV_STUDIO_SCENARIO");
+    if (scenarioPath != nullptr && !readFile(scenarioPath, &scenarioText)) {
+        stopOnSetting("cannot read the scenario " + std::string(scenarioPath) +
+                      " (KV_STUDIO_SCENARIO)");
     }
+    const std::string source = scenarioPath != nullptr ? scenarioPath : "the default scenario";
     SimScenario scenario;
-    if (!SimScenario::parse(scenarioText, &scenario, &error)) {
-        std::fprintf(stderr, "kv studio: %s\n", error.c_str());
-        scenario = SimScenario();
-    }
-    if (!install(scenario, &error)) {
-        std::fprintf(stderr, "kv studio: %s\n", error.c_str());
-        scenario = SimScenario();
-        install(scenario, nullptr);
+    if (!SimScenario::parse(scenarioText, &scenario, &error) || !install(scenario, &error)) {
+        stopOnSetting(source + ": " + error);
     }
     startup = scenario;
 
     if (const char* path = environment("KV_STUDIO_LOG")) {
         wireLog = std::fopen(path, "a");
         if (wireLog == nullptr) {
-            std::fprintf(stderr, "kv studio: cannot open the wire log %s\n", path);
+            stopOnSetting("cannot open the wire log " + std::string(path) + " (KV_STUDIO_LOG)");
         }
     }
 }
@@ -128,6 +134,7 @@ bool SimStudio::install(const SimScenario& scenario, std::string* error) {
     gattRecords.clear();
     scripted = false;
     script.clear();
+    channelHintGiven = false;
     return true;
 }
 
@@ -352,16 +359,39 @@ std::vector<std::vector<uint8_t>> SimStudio::transmit(uint8_t channel, const uin
     if (payload == nullptr) {
         return answers;
     }
+    bool heard = false;
     for (auto& candidate : units) {
         if (candidate->channelByte() != channel) {
             continue;
         }
+        heard = true;
         std::vector<uint8_t> answer = candidate->hear(payload, length, table);
         if (!answer.empty()) {
             answers.push_back(std::move(answer));
         }
     }
+    if (!heard && !units.empty() && !channelHintGiven) {
+        hintOtherChannel(channel);
+    }
     return answers;
+}
+
+void SimStudio::hintOtherChannel(uint8_t channel) {
+    // Said once per scenario: a host whose units stay silent learns where they listen.
+    channelHintGiven = true;
+    std::set<int32_t> listening;
+    for (const auto& candidate : units) {
+        listening.insert(candidate->channelIndex());
+    }
+    std::string where;
+    for (int32_t index : listening) {
+        where += (where.empty() ? "" : ", ") + std::to_string(index);
+    }
+    const int32_t sent = SimFlashUnit::channelIndexOf(channel);
+    std::fprintf(stderr,
+                 "kv studio: no flash unit listens on the radio channel the bridge sends on "
+                 "(channel %s); the scenario's units listen on channel %s\n",
+                 sent >= 0 ? std::to_string(sent).c_str() : "unknown", where.c_str());
 }
 
 void SimStudio::trigger(uint8_t channel, uint8_t groupCode) {

@@ -133,7 +133,8 @@ struct SimUnitState {
 // Every operation is thread-safe. It starts with the scenario file named by KV_STUDIO_SCENARIO,
 // or the default studio, and the code table named by KV_STUDIO_CODES, or the shared one built
 // in; KV_STUDIO_LOG names a file that receives every report on the wire as a line of
-// hexadecimal bytes.
+// hexadecimal bytes. A file named there that cannot be read (or opened), or that does not
+// parse, ends the process with exit status 2 and the reason on stderr.
 class SimStudio : private SimRadioMedium {
 public:
     static SimStudio& instance();
@@ -225,6 +226,8 @@ private:
     std::vector<std::vector<uint8_t>> transmit(uint8_t channel, const uint8_t* payload,
                                                size_t length) override;
     void trigger(uint8_t channel, uint8_t groupCode) override;
+    // Tells stderr that no unit listens on the channel a bridge sends on, and where they do.
+    void hintOtherChannel(uint8_t channel);
 
     mutable std::mutex mutex;
     SimCodeTable table;
@@ -243,6 +246,7 @@ private:
     bool scripted = false;
     std::deque<SimScriptedRead> script;
     std::FILE* wireLog = nullptr;
+    bool channelHintGiven = false;
 };
 
 } // namespace iotSdk::sim

@@ -12,12 +12,31 @@
 #       builds the host in a project that adds the source tree as a subdirectory
 #   check-install.sh java <prefix> <libdir> <java>
 #       runs a Java host with the installed jar and the installed core library
+#   check-install.sh studio <build-dir> <prefix> <libdir> <datadir> <java> <demo-jar>
+#       installs the studio component into the installed tree (which a plain install left
+#       without it) and runs the demo host over the installed core library, jar and code table
+#       with LD_LIBRARY_PATH naming the installed studio's libraries
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
+}
+
+# check_libraries <dir> <build-dir>: no library in dir misses a dependency or points into the
+# build tree.
+check_libraries() {
+    local build_real file
+    build_real="$(cd "$2" && pwd -P)"
+    while IFS= read -r file; do
+        if ldd "$file" | grep -q "not found"; then
+            fail "$file misses a library: $(ldd "$file" | grep "not found")"
+        fi
+        if readelf -d "$file" | grep -E 'R(UN)?PATH' | grep -qF "$build_real"; then
+            fail "$file points into the build tree"
+        fi
+    done < <(find "$1" -maxdepth 1 -type f \( -name '*.so*' -o -name '*.dll' \))
 }
 
 mode="$1"
@@ -44,15 +63,7 @@ tree)
         "$libdir/cmake/KorvaneSoftwareSdk/KorvaneSoftwareSdkConfigVersion.cmake" "$@"; do
         [ -e "$prefix/$f" ] || fail "not installed: $f"
     done
-    build_real="$(cd "$build" && pwd -P)"
-    while IFS= read -r file; do
-        if ldd "$file" | grep -q "not found"; then
-            fail "$file misses a library: $(ldd "$file" | grep "not found")"
-        fi
-        if readelf -d "$file" | grep -E 'R(UN)?PATH' | grep -qF "$build_real"; then
-            fail "$file points into the build tree"
-        fi
-    done < <(find "$lib" -maxdepth 1 -type f \( -name '*.so*' -o -name '*.dll' \))
+    check_libraries "$lib" "$build"
     echo "installed tree: complete"
     ;;
 cmake)
@@ -86,6 +97,23 @@ java)
     prefix="$1" libdir="$2" java="$3"
     "$java" -Xcheck:jni -cp "$prefix/share/java/korvane-sdk.jar" "$here/java/InstalledHost.java" \
         "$prefix/$libdir/libKorvaneSoftwareSdk.so"
+    ;;
+studio)
+    build="$1" prefix="$2" libdir="$3" datadir="$4" java="$5" demo_jar="$6"
+    studio_lib="$prefix/$libdir/korvane-studio"
+    [ ! -e "$studio_lib" ] || fail "a plain install holds the studio"
+    cmake --install "$build" --prefix "$prefix" --component studio >/dev/null
+    for f in "$studio_lib/libhidapi-hidraw.so.0" "$studio_lib/libkorvane-bleplatform.so.1" \
+        "$studio_lib/libkvSimStudio.so" "$prefix/$datadir/korvane/studio/codes.properties" \
+        "$prefix/$datadir/korvane/studio/default.scenario"; do
+        [ -e "$f" ] || fail "not installed with the studio: $f"
+    done
+    check_libraries "$studio_lib" "$build"
+    env -u KV_STUDIO_SCENARIO -u KV_STUDIO_CODES -u KV_STUDIO_LOG \
+        LD_LIBRARY_PATH="$studio_lib" "$java" -Xcheck:jni \
+        -Dkorvane.sdk.library="$prefix/$libdir/libKorvaneSoftwareSdk.so" \
+        -Dkorvane.studio.codes="$prefix/$datadir/korvane/studio/codes.properties" \
+        -cp "$prefix/$datadir/java/korvane-sdk.jar:$demo_jar" com.korvane.demo.DemoHost
     ;;
 *)
     fail "unknown mode $mode"

@@ -15,6 +15,7 @@ import java.util.Map;
 import java.util.concurrent.TimeUnit;
 import java.util.function.BooleanSupplier;
 import java.util.function.Predicate;
+import java.util.function.Supplier;
 
 /**
  * The demo host: drives the SDK from Java against the studio. It loads the studio's code table,
@@ -42,6 +43,8 @@ public final class DemoHost {
         ITEM_FLASH_COUNT};
 
     static final long STEP_SECONDS = 20;
+    /** After this long without a line, a wait says what it still waits for. */
+    static final long QUIET_SECONDS = 4;
     /** How long the demo looks for bridges advertising over Bluetooth LE. */
     static final long BLE_SEARCH_SECONDS = 10;
 
@@ -93,6 +96,10 @@ public final class DemoHost {
     private final Map<Long, Unit> units = new LinkedHashMap<>();
     /** Shows the settings that arrive while true; the write and the trigger tell their own. */
     private boolean showSettings = true;
+    /** When the current wait began. */
+    private long waitStarted = System.nanoTime();
+    /** When the demo last said something. */
+    private static long lastSaid = System.nanoTime();
 
     private DemoHost(KorvaneSdk sdk, StudioCodeTable codes, boolean overBle) {
         this.sdk = sdk;
@@ -101,25 +108,39 @@ public final class DemoHost {
         this.overBle = overBle;
     }
 
+    static final String USAGE = "Usage: DemoHost [--ble] [--help]   (--ble: run the story over"
+            + " the Bluetooth LE bridge; scripts/demo.sh builds and runs it)";
+
     public static void main(String[] args) throws IOException, InterruptedException {
         boolean overBle = false;
         for (String arg : args) {
-            if (arg.equals("--ble")) {
+            if (arg.equals("--help") || arg.equals("-h")) {
+                say(USAGE);
+                return;
+            } else if (arg.equals("--ble")) {
                 overBle = true;
             } else {
-                say("Usage: DemoHost [--ble]   (--ble: run the story over the Bluetooth LE bridge)");
+                complain("DemoHost: unknown argument '" + arg + "'");
+                complain(USAGE);
                 System.exit(2);
             }
         }
         String table = System.getProperty("korvane.studio.codes");
         if (table == null || !Files.isRegularFile(Path.of(table))) {
-            say("Set korvane.studio.codes to the studio's code table (studio/codes.properties):"
+            complain("Set korvane.studio.codes to the studio's code table (studio/codes.properties):"
                     + " without its radio codes and flash unit models the SDK cannot talk to"
-                    + " any flash unit.");
+                    + " any flash unit." + (table != null ? " There is no file " + table + "." : ""));
             System.exit(2);
         }
         StudioCodeTable codes = StudioCodeTable.load(Path.of(table));
-        KorvaneSdk sdk = new KorvaneSdk();
+        KorvaneSdk sdk;
+        try {
+            sdk = new KorvaneSdk();
+        } catch (IllegalStateException e) {
+            complain("Cannot start the SDK: " + e.getMessage() + ".");
+            System.exit(2);
+            return;
+        }
         codes.applyTo(sdk);
         StringBuilder models = new StringBuilder();
         for (StudioCodeTable.Product product : codes.products()) {
@@ -138,7 +159,7 @@ public final class DemoHost {
 
     private boolean run() throws InterruptedException {
         sdk.sdkExecuteCoreTask(h, TASKTYPE_INIT, INITSTEP_START, 0, 0, 0, 0);
-        if (await(Message::isInitialised) == null) {
+        if (await(Message::isInitialised, "the SDK to start its radio worker") == null) {
             return fail("The SDK did not say it was ready.");
         }
         say("Started the SDK: its radio worker is running.");
@@ -152,16 +173,23 @@ public final class DemoHost {
         }
 
         sdk.sdkEnqueueRxTxTask(h, TASKTYPE_SCAN, SCANSTEP_SELECT_BRIDGE, 0, 0, bridge, 0);
-        if (await(Message::isScanning) == null) {
+        if (await(Message::isScanning, "the bridge to be set up") == null) {
             return fail("The bridge did not come up.");
         }
-        say("Selected the bridge: it is set up on radio channel "
-                + sdk.get(h, OPTION_SDK_SCAN_CHANNEL)
+        int channel = sdk.get(h, OPTION_SDK_SCAN_CHANNEL);
+        say("Selected the bridge: it is set up on radio channel " + channel
                 + " and the SDK is calling for flash units.");
+        say("Reading each unit's settings as it answers: the SDK asks for one setting per radio"
+                + " exchange, unit after unit, so they come in over some seconds.");
 
-        pump(() -> !units.isEmpty() && units.values().stream().allMatch(Unit::settingsIn));
+        pump(() -> !units.isEmpty() && units.values().stream().allMatch(Unit::settingsIn),
+                () -> units.isEmpty() ? "a flash unit to answer on radio channel " + channel
+                        : "the rest of the units' settings, " + settingsIn() + " in so far");
         if (units.isEmpty()) {
-            return fail("No flash unit answered.");
+            return fail("No flash unit answered on radio channel " + channel + " within "
+                    + STEP_SECONDS + " s. A unit set to another radio channel does not hear the"
+                    + " bridge: is each unit on and set to channel " + channel + "? (A simulated"
+                    + " studio's channel is the 'channel =' line of its scenario.)");
         }
         showSettings = false;
 
@@ -185,7 +213,9 @@ public final class DemoHost {
      */
     private long findBridges() throws InterruptedException {
         sdk.sdkEnqueueRxTxTask(h, TASKTYPE_INIT, INITSTEP_RESTART_SCAN, 0, 0, 0, 0);
-        say("Looking for radio bridges: on USB, and advertising over Bluetooth LE.");
+        say("Looking for radio bridges: on USB, and advertising over Bluetooth LE (a Bluetooth LE"
+                + " bridge is heard only when it advertises, so the search takes up to "
+                + BLE_SEARCH_SECONDS + " s).");
         long usb = 0;
         long ble = 0;
         long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(BLE_SEARCH_SECONDS);
@@ -251,9 +281,13 @@ public final class DemoHost {
         say("  The SDK queued the change for the radio. Until " + unit.label()
                 + " confirms it, reading the setting gives the requested "
                 + stops(unit.value(ITEM_FLASH_POWER)[0] & 0xFF) + ".");
+        say("  Waiting for " + unit.label() + " to confirm: the SDK sends the value, reads it"
+                + " back and sends it again until the unit reports it (up to "
+                + (sdk.get(h, OPTION_SDK_MAX_RETRIES) + 1) + " tries).");
         Message outcome = await(m -> m.isItemChanged() && m.d() == unit.handle
                 && m.a() == ITEM_FLASH_POWER && (m.subtype() == Message.WRITE_CONFIRMED
-                        || m.subtype() == Message.WRITE_ABANDONED));
+                        || m.subtype() == Message.WRITE_ABANDONED),
+                m -> true, () -> unit.label() + " to confirm its flash power");
         if (outcome == null) {
             return fail("  " + unit.label() + " gave no answer about the flash power.");
         }
@@ -285,11 +319,14 @@ public final class DemoHost {
             return;
         }
         long before = flashCount(countBefore);
+        say("  Waiting for " + unit.label() + "'s flash counter to show the flash: the SDK reads"
+                + " the counter again on its next round of the units' settings, some seconds"
+                + " from now.");
         Message counted = await(m -> m.isItemChanged() && m.d() == unit.handle
                 && m.a() == ITEM_FLASH_COUNT && m.subtype() == Message.REPORTED, m -> {
                     byte[] value = unit.value(ITEM_FLASH_COUNT);
                     return value != null && flashCount(value) > before;
-                });
+                }, () -> unit.label() + "'s flash counter");
         if (counted == null) {
             say("  The trigger went out; " + unit.label()
                     + "'s flash counter will show it at its next read.");
@@ -317,23 +354,29 @@ public final class DemoHost {
         boolean test(Message message);
     }
 
-    private Message await(Predicate<Message> wanted) throws InterruptedException {
-        return await(wanted, m -> true);
+    private Message await(Predicate<Message> wanted, String what) throws InterruptedException {
+        return await(wanted, m -> true, () -> what);
     }
 
     /**
      * Handles messages until one that {@code wanted} selects is accepted by {@code ending};
-     * null when none comes within {@link #STEP_SECONDS}.
+     * null when none comes within {@link #STEP_SECONDS}. While nothing is said for {@link
+     * #QUIET_SECONDS}, says what it still waits for.
      */
-    private Message await(Predicate<Message> wanted, Ending ending) throws InterruptedException {
-        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(STEP_SECONDS);
+    private Message await(Predicate<Message> wanted, Ending ending, Supplier<String> what)
+            throws InterruptedException {
+        waitStarted = System.nanoTime();
+        long deadline = waitStarted + TimeUnit.SECONDS.toNanos(STEP_SECONDS);
         while (true) {
             long left = deadline - System.nanoTime();
-            Message m = left > 0 ? sdk.pollMessage(left, TimeUnit.NANOSECONDS) : null;
-            if (m == null) {
+            if (left <= 0) {
                 return null;
             }
-            if (wanted.test(m)) {
+            Message m = sdk.pollMessage(Math.min(left, TimeUnit.SECONDS.toNanos(1)),
+                    TimeUnit.NANOSECONDS);
+            if (m == null) {
+                noteWaiting(what);
+            } else if (wanted.test(m)) {
                 if (ending.test(m)) {
                     return m;
                 }
@@ -343,15 +386,35 @@ public final class DemoHost {
         }
     }
 
-    /** Handles messages until the condition holds or {@link #STEP_SECONDS} have passed. */
-    private void pump(BooleanSupplier condition) throws InterruptedException {
-        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(STEP_SECONDS);
+    /**
+     * Handles messages until the condition holds or {@link #STEP_SECONDS} have passed, saying
+     * what it still waits for while nothing else is said.
+     */
+    private void pump(BooleanSupplier condition, Supplier<String> what)
+            throws InterruptedException {
+        waitStarted = System.nanoTime();
+        long deadline = waitStarted + TimeUnit.SECONDS.toNanos(STEP_SECONDS);
         while (!condition.getAsBoolean() && System.nanoTime() < deadline) {
             Message m = sdk.pollMessage(100, TimeUnit.MILLISECONDS);
             if (m != null) {
                 handle(m);
             }
+            noteWaiting(what);
         }
+    }
+
+    /** Says what the demo waits for once nothing has been said for {@link #QUIET_SECONDS}. */
+    private void noteWaiting(Supplier<String> what) {
+        long quiet = System.nanoTime() - lastSaid;
+        if (quiet >= TimeUnit.SECONDS.toNanos(QUIET_SECONDS)) {
+            say("  ... still waiting for " + what.get() + " ("
+                    + TimeUnit.NANOSECONDS.toSeconds(System.nanoTime() - waitStarted) + " s)");
+        }
+    }
+
+    /** Settings shown so far, over every unit known. */
+    private int settingsIn() {
+        return units.values().stream().mapToInt(u -> u.shown.size()).sum();
     }
 
     private void handle(Message m) {
@@ -470,11 +533,18 @@ public final class DemoHost {
     }
 
     private static boolean fail(String line) {
-        say(line);
+        complain(line);
         return false;
     }
 
     private static void say(String line) {
         System.out.println(line);
+        lastSaid = System.nanoTime();
+    }
+
+    /** An error: to stderr. */
+    private static void complain(String line) {
+        System.err.println(line);
+        lastSaid = System.nanoTime();
     }
 }

@@ -1,5 +1,6 @@
 package com.korvane.software;
 
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.LinkedBlockingQueue;
@@ -28,6 +29,37 @@ import java.util.concurrent.TimeUnit;
  * sdkEnqueueRxTxTask(handle(), TASKTYPE_INIT, INITSTEP_CONNECT_USB_BRIDGE, ...)} opens the USB
  * bridge, and a scan task {@code (TASKTYPE_SCAN, SCANSTEP_SELECT_BRIDGE, c = bridge)} selects a
  * bridge that a message reported.
+ *
+ * <p>Item values: the bytes of each buffered item that {@link #send} takes and {@link #read}
+ * gives, byte 0 first (the C header kvIotSdkCodes.h has the same table). Powers are in tenths
+ * of an f-stop; bits and bytes not named are kept as the unit reports them.
+ *
+ * <pre>
+ *   ITEM_AUDIO (1 byte): [0] bit 0 = sound on.
+ *   ITEM_CHARGE_MODE (1 byte): [0] the charge mode; bits 0-1 not both 0 = on.
+ *   ITEM_FLASH_MODE (11 bytes): [0] the flash mode, 0-7; [1] a second setting, 0-7, which
+ *       is also the outlet distribution of a two-outlet unit (1, or 2; 0 counts as 2);
+ *       [2]-[5] the parameters of flash mode 1; [6]-[7] of mode 2; [8]-[10] of mode 3.
+ *   ITEM_FLASH_POWER (3 bytes): [0] the flash power (on a two-outlet unit both outlets'
+ *       total); [1] outlet A's power; [2] outlet B's power. A unit of family 5 (ATTR_FAMILY)
+ *       with both outlets on (head status 3) takes the outlet powers [1] and [2], every other
+ *       unit the power [0].
+ *   ITEM_FRIENDLY_NAME (16 bytes): the name's text, zero-filled at the end.
+ *   ITEM_GROUP (1 byte): [0] the group, 1-4.
+ *   ITEM_HEAD_STATUS (6 bytes): [0] and [1] the head and outlet state: 1 outlet A on, 2
+ *       outlet B on, 3 both on; [2]-[5] further status bytes as reported.
+ *   ITEM_MOD_LAMP_POWER (2 bytes): [0] and [1] the two modelling lamp powers.
+ *   ITEM_MOD_LAMP_PERCENTAGE (1 byte): [0] the modelling lamp's power in percent.
+ *   ITEM_MOD_LAMP_STATUS (2 bytes): [0] the lamp status, bit 0 = lamp on; [1] a second
+ *       status byte, sent with the first (0: the one the unit last reported).
+ *   ITEM_PHOTOCELL (2 bytes): [0] 1 = photocell on; [1] 1 = its second mode (with [0] 1).
+ *   ITEM_STANDBY (2 bytes): [0] bit 0 = standby on; [1] a second standby byte as reported.
+ *   ITEM_RADIO_STATUS (3 bytes): [0] and [1] 0; [2] 1 = the radio status flag set, 0 =
+ *       clear.
+ *   ITEM_FLASH_COUNT (4 bytes): read only; the count in four base-100 digits, the lowest
+ *       first: [0] + 100 * [1] + 10000 * [2] + 1000000 * [3].
+ *   ITEM_AUTO_OFF (3 bytes): [0] bit 0 = auto-off on; [1] and [2] 0.
+ * </pre>
  *
  * <p>An array argument that is null, a negative length, or an array shorter than the bytes to
  * copy throws {@link NullPointerException} or {@link ArrayIndexOutOfBoundsException} from the
@@ -320,7 +352,12 @@ public class KorvaneSdk {
     private final BlockingQueue<Message> messages = new LinkedBlockingQueue<>();
     private final long handle;
 
-    /** Loads the library named by the system property {@value #LIBRARY_PROPERTY}. */
+    /**
+     * Loads the library named by the system property {@value #LIBRARY_PROPERTY}.
+     *
+     * @throws IllegalStateException when the property is not set, or as {@link
+     *     #KorvaneSdk(Path)}
+     */
     public KorvaneSdk() {
         this(libraryFromProperty());
     }
@@ -328,21 +365,38 @@ public class KorvaneSdk {
     /**
      * Loads the core library from the given file and creates an SDK instance.
      *
-     * @throws IllegalStateException when the SDK cannot be created
+     * @throws IllegalStateException when the library file is missing or cannot be loaded (the
+     *     message names the file looked for and how to name another), or when the SDK cannot be
+     *     created
      */
     public KorvaneSdk(Path library) {
-        System.load(library.toAbsolutePath().toString());
+        loadLibrary(library.toAbsolutePath());
         handle = factoryApi();
         if (handle == 0) {
             throw new IllegalStateException("the SDK could not be created");
         }
     }
 
+    private static void loadLibrary(Path file) {
+        String howToName = "; give the core library file (libKorvaneSoftwareSdk.so) to new"
+                + " KorvaneSdk(path) or name it with -D" + LIBRARY_PROPERTY + "=<file>";
+        if (!Files.isRegularFile(file)) {
+            throw new IllegalStateException("no core library at " + file + howToName);
+        }
+        try {
+            System.load(file.toString());
+        } catch (UnsatisfiedLinkError e) {
+            throw new IllegalStateException("the core library " + file + " cannot be loaded ("
+                    + e.getMessage() + ")" + howToName, e);
+        }
+    }
+
     private static Path libraryFromProperty() {
         String name = System.getProperty(LIBRARY_PROPERTY);
         if (name == null || name.isEmpty()) {
-            throw new IllegalStateException(
-                    "set " + LIBRARY_PROPERTY + " to the core library file");
+            throw new IllegalStateException("set " + LIBRARY_PROPERTY
+                    + " to the core library file (-D" + LIBRARY_PROPERTY
+                    + "=/opt/korvane/lib/libKorvaneSoftwareSdk.so, say)");
         }
         return Path.of(name);
     }
@@ -396,9 +450,10 @@ public class KorvaneSdk {
     public native int get(long handle, long index);
 
     /**
-     * Requests a new value of a unit's item ({@code ITEM_*}, sizes {@code ITEMSIZE_*}) and queues
-     * its write. Fewer bytes than the item's size change only the start of the value; the rest
-     * stays as the unit last reported it.
+     * Requests a new value of a unit's item ({@code ITEM_*}, sizes {@code ITEMSIZE_*}, layouts in
+     * the class description) and queues its write. Fewer bytes than the item's size change only
+     * the start of the value; the rest stays as the unit last reported it, and the result is
+     * {@link #STATUS_OK} (the C binding's send answers {@link #STATUS_SIZE_DIFFERS} there).
      */
     public native int send(long unit, long item, int length, byte[] data);
 
@@ -411,6 +466,8 @@ public class KorvaneSdk {
     /**
      * Triggers group {@code a} ({@link #TRIGGER_GROUP_1} to {@link #TRIGGER_GROUP_4}, any other
      * nonzero value all groups), or with {@link #TRIGGER_UNIT} the unit {@code handle} alone.
+     * The values are not bit flags: {@code TRIGGER_GROUP_1 | TRIGGER_GROUP_2} names no single
+     * group and fires all groups.
      */
     public native void trigger(long handle, int a, int b);
 

@@ -9,6 +9,8 @@ import java.lang.reflect.Field;
 import java.lang.reflect.Modifier;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Map;
 import java.util.TreeMap;
 import java.util.regex.Matcher;
@@ -17,10 +19,12 @@ import java.util.regex.Pattern;
 /**
  * The Java class's named codes against the C header's: the same names without the KV_ prefix
  * and the same values. The header's KV_JAVA_X codes give the Java binding's own numbering of X.
+ * The item value layouts are documented alike in both.
  */
 public final class HostCodesTests {
 
     private static final String HEADER_PROPERTY = "korvane.test.codesHeader";
+    private static final String SOURCE_PROPERTY = "korvane.test.javaSource";
     private static final Pattern DEFINITION =
             Pattern.compile("\\b(KV_[A-Z0-9_]+)\\s*=\\s*([^,}/]*)");
     private static final Pattern LITERAL = Pattern.compile("\\d+");
@@ -63,9 +67,54 @@ public final class HostCodesTests {
     }
 
     private static String header() throws IOException {
-        String path = System.getProperty(HEADER_PROPERTY);
-        check(path != null && !path.isEmpty(), "set " + HEADER_PROPERTY);
+        return file(HEADER_PROPERTY);
+    }
+
+    private static String file(String property) throws IOException {
+        String path = System.getProperty(property);
+        check(path != null && !path.isEmpty(), "set " + property);
         return Files.readString(Path.of(path));
+    }
+
+    /**
+     * The item value layouts: the header's entries (from its first KV_ITEM_ entry line to the
+     * comment's end) and the Javadoc's (inside the pre block that follows "Item values"), each
+     * line without its comment margin.
+     */
+    static List<String> headerLayouts(String header) {
+        int block = header.indexOf("---- Item values");
+        check(block >= 0, "the header has no Item values block");
+        int start = header.indexOf(" *   KV_ITEM_", block);
+        int end = header.indexOf(" */", start);
+        return lines(header.substring(start, end), " * ");
+    }
+
+    static List<String> javadocLayouts(String source) {
+        int block = source.indexOf("<p>Item values");
+        check(block >= 0, "the Javadoc has no Item values section");
+        int start = source.indexOf("<pre>\n", block) + "<pre>\n".length();
+        int end = source.indexOf(" * </pre>", start);
+        return lines(source.substring(start, end), " * ");
+    }
+
+    private static List<String> lines(String text, String margin) {
+        List<String> lines = new ArrayList<>();
+        for (String line : text.split("\n")) {
+            check(line.startsWith(margin), "not a comment line: " + line);
+            lines.add(line.substring(margin.length()));
+        }
+        return lines;
+    }
+
+    static void sameLayoutsDocumented() throws Exception {
+        List<String> header = headerLayouts(header());
+        List<String> javadoc = javadocLayouts(file(SOURCE_PROPERTY));
+        check(header.size() >= 15, "the header documents " + header.size() + " lines of layouts");
+        List<String> expected = new ArrayList<>();
+        for (String line : header) {
+            expected.add(line.replace("KV_", ""));
+        }
+        checkEquals(expected, javadoc, "the Javadoc's item layouts (the header's without KV_)");
     }
 
     static void sameCodesBothWays() throws Exception {
@@ -105,6 +154,8 @@ public final class HostCodesTests {
                 HostCodesTests::readerRefusesWhatItCannotCompare);
         runner.add("the Java class and the C header name the same codes with the same values",
                 HostCodesTests::sameCodesBothWays);
+        runner.add("the Javadoc documents the item value layouts of the C header",
+                HostCodesTests::sameLayoutsDocumented);
         System.exit(runner.runAll() == 0 ? 0 : 1);
     }
 }
