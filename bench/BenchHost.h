@@ -31,6 +31,7 @@
 #include "sdk/base/SdkUIThread.h"
 #include "sdk/base/Task.h"
 #include "sdk/base/TaskCodes.h"
+#include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sim/studio/SimStudio.h"
@@ -95,6 +96,7 @@ inline void printSpread(const char* name, const char* unit, const std::vector<do
 struct HostMessage {
     int32_t type, subtype;
     int64_t a, b, c, d;
+    Clock::time_point at; // when the channel was given it
 };
 
 // The host's message sink: keeps every message, and the time of the outcome of the write being
@@ -106,7 +108,7 @@ public:
     void post(int32_t type, int32_t subtype, int64_t a, int64_t b, int64_t c, int64_t d) override {
         const Clock::time_point now = Clock::now();
         std::lock_guard<std::mutex> lock(mutex);
-        messages.push_back({type, subtype, a, b, c, d});
+        messages.push_back({type, subtype, a, b, c, d, now});
         if (type == HostEvent::ItemChangedType && a == static_cast<int64_t>(watchedItem) &&
             d == watchedUnit && outcome < 0 &&
             (subtype == static_cast<int32_t>(iotSdk::ItemChange::WriteConfirmed) ||
@@ -133,6 +135,11 @@ public:
         *at = outcomeAt;
         *cpuUs = outcomeCpuUs;
         return outcome;
+    }
+
+    std::vector<HostMessage> taken() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return messages;
     }
 
     template <typename Done>
@@ -177,9 +184,8 @@ struct Host {
             studio.setFailure(iotSdk::sim::SimFailure::OpenFails, -1);
         }
         context = iotSdk::SdkFactory::begin();
-        iotSdk::SdkTarvexModule* module =
-            iotSdk::SdkFactory::finish(context, &makeRecordingChannel);
-        sdk = static_cast<uint64_t>(iotSdk::Task::fromPointer(module));
+        iotSdk::SdkFactory::finish(context, &makeRecordingChannel);
+        sdk = context->sdkHandle;
         channel = static_cast<RecordingChannel*>(context->uiThread);
         loadCodeTable(studio.codes());
 
@@ -199,20 +205,7 @@ struct Host {
         }
         kvIotSdk_enqueueRxTxTask(
             sdk, init, static_cast<int32_t>(code(iotSdk::InitStep::ConnectUsbBridge)), 0, 0, 0, 0);
-        int64_t bridge = 0;
-        channel->awaitMessages(
-            [&](const std::vector<HostMessage>& messages) {
-                for (const HostMessage& m : messages) {
-                    if (m.type == HostEvent::BridgeAvailableType &&
-                        m.subtype == HostEvent::BridgeAvailableSubtype &&
-                        m.b == iotSdk::kLinkTypeUsb) {
-                        bridge = m.a;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            std::chrono::seconds(10));
+        const int64_t bridge = awaitBridge(iotSdk::kLinkTypeUsb, std::chrono::seconds(10));
         if (bridge == 0) {
             *error = "the USB bridge was not reported";
             return false;
@@ -220,19 +213,7 @@ struct Host {
         kvIotSdk_enqueueRxTxTask(sdk, static_cast<int32_t>(code(iotSdk::TaskType::Scan)),
                                  static_cast<int32_t>(code(iotSdk::ScanStep::SelectBridge)), 0, 0,
                                  bridge, 0);
-        const bool allFound = channel->awaitMessages(
-            [](const std::vector<HostMessage>& messages) {
-                size_t found = 0;
-                for (const HostMessage& m : messages) {
-                    found += m.type == HostEvent::UnitFoundType &&
-                                     m.subtype == HostEvent::UnitFoundSubtype
-                                 ? 1
-                                 : 0;
-                }
-                return found >= kStudioUnits;
-            },
-            std::chrono::seconds(30));
-        if (!allFound) {
+        if (!awaitUnitsFound(std::chrono::seconds(30))) {
             *error = "the studio's units were not all found";
             return false;
         }
@@ -251,12 +232,46 @@ struct Host {
         return true;
     }
 
+    // The handle of the first bridge of the link type reported; 0 when none came in time.
+    int64_t awaitBridge(int64_t linkType, std::chrono::seconds bound) {
+        int64_t bridge = 0;
+        channel->awaitMessages(
+            [&](const std::vector<HostMessage>& messages) {
+                for (const HostMessage& m : messages) {
+                    if (m.type == HostEvent::BridgeAvailableType &&
+                        m.subtype == HostEvent::BridgeAvailableSubtype && m.b == linkType) {
+                        bridge = m.a;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            bound);
+        return bridge;
+    }
+
+    // Whether the studio's units were all reported found in time.
+    bool awaitUnitsFound(std::chrono::seconds bound) {
+        return channel->awaitMessages(
+            [](const std::vector<HostMessage>& messages) {
+                size_t found = 0;
+                for (const HostMessage& m : messages) {
+                    found += m.type == HostEvent::UnitFoundType &&
+                                     m.subtype == HostEvent::UnitFoundSubtype
+                                 ? 1
+                                 : 0;
+                }
+                return found >= kStudioUnits;
+            },
+            bound);
+    }
+
     // The handles of the units found, in address order.
     std::vector<int64_t> units() {
         std::vector<int64_t> out;
         std::lock_guard<iotSdk::TurnLock> turn(context->rxTxThread->turnLock());
         for (const auto& [address, unit] : context->rxTxThread->unitsByAddress) {
-            out.push_back(iotSdk::Task::fromPointer(unit));
+            out.push_back(static_cast<int64_t>(unit->handle));
         }
         return out;
     }

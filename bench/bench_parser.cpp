@@ -18,6 +18,10 @@
 //   audio, charge mode, lamp status, head status, photocell, power control);
 // - changing: the single report with a flash power that differs every time, so that every
 //   report also stores a new value and posts the change to the host channel (which drops it).
+// - usb: the single and summary reports over the USB transport and the simulated studio's
+//   bridge: the listen's poll report written, the answer read, its receive task handled
+//   (UsbReport; its time is the listen's fixed pauses, its instructions are the figure:
+//   --toggle-collect='*UsbReport*' with --benchmark_filter=UsbReport/single).
 // Counters: allocs_per_report, heap allocations per report (operator new on any thread).
 #include <benchmark/benchmark.h>
 
@@ -35,10 +39,12 @@
 #include "sdk/base/SdkUIThread.h"
 #include "sdk/base/Task.h"
 #include "sdk/base/TaskConfigReceive.h"
+#include "sdk/base/TaskStatus.h"
 #include "sdk/base/UnitItem.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
 #include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/transport/SdkTarvexInterfaceUsb.h"
 #include "sim/studio/SimStudio.h"
 #include "tests/support/RecordingLink.h"
 
@@ -98,7 +104,7 @@ struct Rig {
             module->itemByCode[module->getFlag(item)] = item;
         }
         padding = module->getFlag(ModuleOption::KvtxCmdPadding);
-        const uint64_t sdk = static_cast<uint64_t>(Task::fromPointer(module));
+        const uint64_t sdk = module->context->sdkHandle;
         for (const auto& [id, product] : codes.products) {
             const auto descriptor = product.descriptor();
             kvIotSdk_addProduct(sdk, id, ProductKind::Descriptor,
@@ -223,6 +229,46 @@ void ReceivePath(benchmark::State& state, Kind kind) {
 }
 BENCHMARK_CAPTURE(ReceivePath, single, Kind::Single);
 BENCHMARK_CAPTURE(ReceivePath, summary, Kind::Summary);
+
+// One unit report over the USB transport on the simulated studio: the listen writes its poll
+// report, reads the answer (scripted, one per poll), and the receive task it made runs
+// through the worker's handler. The exchange awaits that answer, so the parse closes it and
+// listens no more. Its time holds the listen's fixed pauses (5 ms before the poll, 2 ms before
+// the read): take its instruction count.
+void UsbReport(benchmark::State& state, Kind kind) {
+    sim::SimStudio& studio = sim::SimStudio::instance();
+    studio.reset();
+    Rig rig;
+    delete rig.module->interfaces[0];
+    auto* usb = new SdkTarvexInterfaceUsb(rig.context);
+    rig.module->interfaces[0] = usb; // the module deletes it
+    if (usb->open() != 0) {
+        state.SkipWithError("the studio's USB bridge did not open");
+        return;
+    }
+    studio.setScriptedReads(true);
+    const std::vector<Bytes> reports = reportsOf(rig, kind);
+    SdkRxTxThread* worker = rig.context->rxTxThread;
+    SdkRxTxTaskHandler* handler = rig.context->rxTxTaskHandler;
+    TaskStatus query(code(StatusKind::PollStatus), 0, 0, 0, 0);
+    query.commandIndex = kind == Kind::Summary ? static_cast<int32_t>(UnitItem::Summary)
+                                               : static_cast<int32_t>(UnitItem::FlashPower);
+    size_t next = 0;
+    for (auto _ : state) {
+        const Bytes& r = reports[next];
+        next = next + 1 < reports.size() ? next + 1 : 0;
+        SdkFlashUnit* unit = worker->unitsByAddress.at(SdkWorkerLine::addressKey(r[3], r[4], r[5]));
+        worker->beginReceive(unit, &query);
+        studio.scriptRead({static_cast<int32_t>(r.size()), r});
+        usb->listen();
+        while (Task* task = worker->receiveQueue.pop()) {
+            task->accept(handler);
+        }
+    }
+    studio.setScriptedReads(false);
+}
+BENCHMARK_CAPTURE(UsbReport, single, Kind::Single)->Iterations(300);
+BENCHMARK_CAPTURE(UsbReport, summary, Kind::Summary)->Iterations(300);
 
 } // namespace
 

@@ -22,7 +22,7 @@ set(KV_BLE_LIBRARIES_INSTALLED "")
 foreach(kv_ble KorvaneSoftwareBleWin10 KorvaneSoftwareBleWin8)
   if(TARGET ${kv_ble})
     set_target_properties(${kv_ble} PROPERTIES
-      OUTPUT_NAME ${kv_ble}-${PROJECT_VERSION} PREFIX "" SUFFIX ".dll" INSTALL_RPATH "$ORIGIN")
+      OUTPUT_NAME ${kv_ble}-${PROJECT_VERSION} PREFIX "" SUFFIX ".dll")
     install(TARGETS ${kv_ble} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
     list(APPEND KV_BLE_LIBRARIES_INSTALLED ${kv_ble}-${PROJECT_VERSION}.dll)
   endif()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -48,6 +49,8 @@ struct BleContext {
     std::map<uint64_t, BridgeDevice*> bridges;
     // Advertised-name prefixes by product id; complete before discovery starts, then only read.
     std::map<int32_t, std::string> products;
+    // Set when the host releases the instance (kvIotBle_freeApi): nothing is called back after.
+    std::atomic<bool> released{false};
 };
 
 } // namespace iotBtWindows

@@ -3,6 +3,9 @@
 
 #include "korvane/kvIotBle.h"
 
+#include <string>
+#include <utility>
+
 #include "blebridge/core/BleContext.h"
 #include "blebridge/core/BleManager.h"
 #include "blebridge/core/BridgeDevice.h"
@@ -112,7 +115,17 @@ KV_IOT_BLE_EXPORT void* kvIotBle_factoryApi(void* hostContext, KvIotBleDecodeCal
     }
 }
 
-KV_IOT_BLE_EXPORT void kvIotBle_freeApi(void*) {}
+KV_IOT_BLE_EXPORT void kvIotBle_freeApi(void* handle) {
+    try {
+        // The instance's objects stay (the host's records may still name them); its work for
+        // the host ends, and nothing reaches the host from now on, the teardown included.
+        BleContext* context = contextOf(handle);
+        if (context != nullptr && !context->released.exchange(true)) {
+            context->handlerRxTx->onRelease();
+        }
+    } catch (...) {
+    }
+}
 
 KV_IOT_BLE_EXPORT int32_t kvIotBle_bleAddProdut(void* handle, int32_t productId, size_t length,
                                                 const char* name) {
@@ -121,10 +134,16 @@ KV_IOT_BLE_EXPORT int32_t kvIotBle_bleAddProdut(void* handle, int32_t productId,
         if (context == nullptr) {
             return OpStatusNullHandle;
         }
-        context->products[productId] = name != nullptr ? std::string(name, length) : std::string();
+        // A null name is refused unless it is empty: an empty name would claim every bridge.
+        if (name == nullptr && length > 0) {
+            return OpStatusNullHandle;
+        }
+        // Built before the entry is touched, so a length that cannot be stored changes nothing.
+        std::string stored = name != nullptr ? std::string(name, length) : std::string();
+        context->products[productId] = std::move(stored);
         return OpStatusOk;
     } catch (...) {
-        return OpStatusOk;
+        return OpStatusSizeDiffers;
     }
 }
 

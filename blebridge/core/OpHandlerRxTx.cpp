@@ -1,13 +1,16 @@
 #include "blebridge/core/OpHandlerRxTx.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "blebridge/core/BleContext.h"
 #include "blebridge/core/BleManager.h"
 #include "blebridge/core/BridgeDevice.h"
 #include "blebridge/core/LiveBridges.h"
 #include "blebridge/core/OpCodes.h"
+#include "blebridge/core/OpDispatcherRxTx.h"
 #include "blebridge/core/OpTaskInit.h"
 #include "blebridge/core/OpTaskInsert.h"
 #include "blebridge/core/OpTaskScan.h"
@@ -110,6 +113,23 @@ void OpHandlerRxTx::onDisconnect(OpTaskInit& task) {
     if (owner == context->currentBridge) {
         context->currentBridge = nullptr;
     }
+}
+
+void OpHandlerRxTx::onRelease() {
+    std::vector<BridgeDevice*> bridges;
+    for (const auto& [address, bridge] : context->bridges) {
+        bridges.push_back(bridge);
+    }
+    // The current bridge may be one registered before the last restart.
+    BridgeDevice* current = context->currentBridge;
+    if (current != nullptr && std::find(bridges.begin(), bridges.end(), current) == bridges.end()) {
+        bridges.push_back(current);
+    }
+    for (BridgeDevice* bridge : bridges) {
+        OpTaskInit disconnect(code(InitStep::DisconnectBridge), nullptr, 0, bridge);
+        disconnect.accept(*context->dispatcherRxTx);
+    }
+    context->bleManager->stopScan();
 }
 
 void OpHandlerRxTx::onSetHostId(OpTaskInsert& task) {

@@ -32,6 +32,8 @@ public:
     virtual void onRestartScan();
     // Init 14: disconnects the owner.
     virtual void onDisconnect(OpTaskInit& task);
+    // The host's release: disconnects every bridge through Init 14 and stops discovery.
+    virtual void onRelease();
     // Insert 4: the host's record of the owner.
     virtual void onSetHostId(OpTaskInsert& task);
     // Scan 3 handed back: the backend finishes the connection.

@@ -10,7 +10,7 @@ namespace {
 
 // The task as the host's callbacks take it: the owner travels as the host's own record of it.
 int32_t send(BleContext* context, BleTaskCallback callback, const OpTask& task) {
-    if (callback == nullptr) {
+    if (callback == nullptr || context->released.load()) {
         return 0;
     }
     const int64_t owner = task.owner != nullptr ? task.owner->hostId.load() : 0;
@@ -22,7 +22,10 @@ int32_t send(BleContext* context, BleTaskCallback callback, const OpTask& task) 
 } // namespace
 
 int32_t OpThreadRxTx::decode(size_t length, const uint8_t* bytes) {
-    return context->decode != nullptr ? context->decode(context->hostContext, length, bytes) : 0;
+    if (context->decode == nullptr || context->released.load()) {
+        return 0;
+    }
+    return context->decode(context->hostContext, length, bytes);
 }
 
 int32_t OpThreadRxTx::enqueue(const OpTask& task) {

@@ -8,9 +8,10 @@ namespace iotBtWindows {
 struct BleContext;
 class OpTask;
 
-// Where every task and every received byte leaves the library for the host's callbacks. It has
-// no thread of its own: decode and enqueue are called from any thread (the host's callbacks
-// only copy and queue), execute only from the handlers on the host's worker thread.
+// Where every task and every received byte leaves the library for the host's callbacks, until
+// the host releases the instance. It has no thread of its own: decode and enqueue are called
+// from any thread (the host's callbacks only copy and queue), execute only from the handlers on
+// the host's worker thread.
 class OpThreadRxTx {
 public:
     explicit OpThreadRxTx(BleContext* context) : context(context) {}

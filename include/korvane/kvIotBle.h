@@ -38,10 +38,13 @@ KV_IOT_BLE_EXPORT void* kvIotBle_factoryApi(void* hostContext, KvIotBleDecodeCal
                                             KvIotBleTaskCallback executeCoreTask,
                                             KvIotBleTaskCallback executeRxTxTask,
                                             KvIotBleTaskCallback executeUiTask);
-/* Does nothing: an instance lives as long as the process. */
+/* Releases an instance for its host: disconnects its bridges and stops its discovery, and from
+ * then on calls no callback. Its objects live on, as long as the process; a second call does
+ * nothing. Called on the thread that runs the instance's tasks, with none running. */
 KV_IOT_BLE_EXPORT void kvIotBle_freeApi(void* handle);
-/* Sets the advertised-name prefix of a product (replacing an earlier one): 0, or 3 for a null
- * handle. */
+/* Sets the advertised-name prefix of a product (replacing an earlier one): 0; 3 for a null
+ * handle or a null name with a length above 0, 2 for a length that cannot be stored (nothing is
+ * stored then). */
 KV_IOT_BLE_EXPORT int32_t kvIotBle_bleAddProdut(void* handle, int32_t productId, size_t length,
                                                 const char* name);
 /* Run a task of kind 4 (initialise), 6 (insert), 7 (scan) or 8 (status) at once: 0, 3 for a

@@ -1,9 +1,10 @@
 /* C interface of the KorvaneSoftwareSdk core library (libKorvaneSoftwareSdk).
  *
- * Handles are 64-bit values: the SDK handle returned by kvIotSdk_factoryApi, unit handles and
- * bridge handles. Every number the interface takes or gives has a name in kvIotSdkCodes.h
- * (included below): results KV_STATUS_*, task types and subtypes, host messages, options,
- * items and their sizes, unit attributes and product kinds.
+ * Handles are opaque 64-bit values: the SDK handle returned by kvIotSdk_factoryApi, unit handles
+ * and bridge handles. Each is issued once in the process and never again, so a handle kept after
+ * its instance is released stays unknown, whatever instance comes next. Every number the interface
+ * takes or gives has a name in kvIotSdkCodes.h (included below): results KV_STATUS_*, task types
+ * and subtypes, host messages, options, items and their sizes, unit attributes and product kinds.
  *
  * Threads: every export runs on the thread that calls it and may be called from any thread;
  * none waits on a lock of its own (the queue pushes hold a queue's lock for the push alone).
@@ -50,9 +51,11 @@ extern "C" {
 KV_IOT_SDK_EXPORT uint64_t kvIotSdk_factoryApi(uint64_t hostValue1, uint64_t hostValue2);
 
 /* Releases the instance with its units and bridges. It first takes the instance's handles out
- * (calls made from then on see an unknown handle, as for a null one), waits for the export
- * calls already inside the instance to leave, stops the worker thread and frees the instance.
- * A null or unknown handle, and so a second free of the same handle, does nothing. Any host
+ * (calls made from then on see an unknown handle, as for a null one, also once a new instance
+ * exists), waits for the export calls already inside the instance to leave, stops the worker
+ * thread, has the loaded BLE bridge library disconnect its bridges and stop its discovery (the
+ * library stays loaded and reaches the released instance no more) and frees the instance. A
+ * null or unknown handle, and so a second free of the same handle, does nothing. Any host
  * thread. */
 KV_IOT_SDK_EXPORT void kvIotSdk_freeApi(uint64_t handle);
 

@@ -41,7 +41,7 @@ uint64_t kvIotSdk_factoryApi(uint64_t hostValue1, uint64_t hostValue2) {
     return guardedExport<uint64_t>(0, [] {
         SdkContext* context = SdkFactory::begin();
         SdkTarvexModule* module = SdkFactory::finish(context, nullptr);
-        return static_cast<uint64_t>(Task::fromPointer(module));
+        return module->context->sdkHandle;
     });
 }
 

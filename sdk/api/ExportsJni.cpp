@@ -206,7 +206,7 @@ JNIEXPORT jlong JNICALL Java_com_korvane_software_KorvaneSdk_factoryApi(JNIEnv* 
         if (platform->appEnqueueUiTaskMethod == nullptr) {
             return 0;
         }
-        return static_cast<jlong>(Task::fromPointer(module));
+        return static_cast<jlong>(module->context->sdkHandle);
     } catch (...) {
         // A failure while building: what was built goes, nothing leaves the export.
         guardedExport([context] { SdkFactory::release(context); });

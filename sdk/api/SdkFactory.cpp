@@ -44,7 +44,9 @@ SdkTarvexModule* SdkFactory::finish(SdkContext* context, UiChannelMaker makeUiCh
     context->unitRadio = context->module;
     context->linkOwner = context->module;
     context->module->setFlag(ModuleOption::SdkContinuousSweep, 1);
-    SdkHandleRegistry::instance().add(context->module, HandleKind::Module, context);
+    context->sdkHandle = SdkHandleRegistry::issue();
+    SdkHandleRegistry::instance().add(context->sdkHandle, context->module, HandleKind::Module,
+                                      context);
     context->rxTxThread = new SdkRxTxThread(context);
     context->workerLine = context->rxTxThread;
     context->rxTxTaskHandler = new SdkRxTxTaskHandler(context);
@@ -83,6 +85,10 @@ void SdkFactory::releaseRetired(SdkContext* context) {
     // The worker uses the module and the context: its loop must have ended first.
     if (context->rxTxThread != nullptr) {
         context->rxTxThread->waitFinished();
+    }
+    // With the worker stopped no library task runs: the library's bridges and discovery stop.
+    if (context->bleLibrary != nullptr) {
+        context->bleLibrary->release();
     }
     std::vector<SdkFlashUnit*> units;
     std::vector<SdkBridgeDevice*> bridges;

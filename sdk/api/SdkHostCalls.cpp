@@ -148,7 +148,7 @@ void queueTrigger(const SdkHandleLease& lease, int32_t a, int32_t b) {
     }
     // A trigger of one unit needs a unit handle; any other handle triggers nothing.
     if (SdkFlashUnit* unit = lease.unit()) {
-        context->rxTxThread->pushTrigger(new TaskTrigger(0, 0, b, Task::fromPointer(unit)));
+        context->rxTxThread->pushTrigger(new TaskTrigger(0, 0, b, handleOf(unit)));
     }
 }
 

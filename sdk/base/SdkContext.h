@@ -44,6 +44,8 @@ constexpr uint64_t FlagBufferedUnits = 4;
 struct SdkContext {
     SdkLogger* logger = nullptr;
     SdkTarvexModule* module = nullptr;
+    // The SDK handle the host receives for the module (SdkHandleRegistry).
+    uint64_t sdkHandle = 0;
     // The module, as the units and the links see it.
     SdkUnitRadio* unitRadio = nullptr;
     SdkLinkOwner* linkOwner = nullptr;

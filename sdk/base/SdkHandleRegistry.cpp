@@ -1,5 +1,6 @@
 #include "sdk/base/SdkHandleRegistry.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -9,9 +10,9 @@
 namespace iotSdk {
 
 namespace {
-uint64_t keyOf(const void* object) {
-    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object));
-}
+// Handles start well above small numbers, so that a count or an index a host passes by mistake
+// names nothing; they stay positive as a Java long.
+constexpr uint64_t kFirstHandle = uint64_t{1} << 32;
 } // namespace
 
 SdkHandleRegistry& SdkHandleRegistry::instance() {
@@ -21,17 +22,19 @@ SdkHandleRegistry& SdkHandleRegistry::instance() {
     return *registry;
 }
 
-void SdkHandleRegistry::add(const void* object, HandleKind kind, SdkContext* context) {
-    if (object == nullptr) {
-        return;
-    }
-    std::unique_lock lock(mutex);
-    entries[keyOf(object)] = Entry{kind, context};
+uint64_t SdkHandleRegistry::issue() {
+    static std::atomic<uint64_t> next{kFirstHandle};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-void SdkHandleRegistry::remove(const void* object) {
+void SdkHandleRegistry::add(uint64_t handle, void* object, HandleKind kind, SdkContext* context) {
     std::unique_lock lock(mutex);
-    entries.erase(keyOf(object));
+    entries[handle] = Entry{object, kind, context};
+}
+
+void SdkHandleRegistry::remove(uint64_t handle) {
+    std::unique_lock lock(mutex);
+    entries.erase(handle);
 }
 
 const SdkHandleRegistry::Entry* SdkHandleRegistry::find(uint64_t handle) const {
@@ -47,8 +50,7 @@ SdkHandleLease SdkHandleRegistry::enter(uint64_t handle) const {
     }
     // Counted while the lock is held: a release that retires the instance afterwards sees it.
     entry->context->callsInside.fetch_add(1, std::memory_order_relaxed);
-    return SdkHandleLease(entry->context, reinterpret_cast<void*>(static_cast<uintptr_t>(handle)),
-                          entry->kind);
+    return SdkHandleLease(entry->context, entry->object, entry->kind);
 }
 
 bool SdkHandleRegistry::retire(SdkContext* context) {
@@ -85,9 +87,8 @@ bool SdkHandleRegistry::isKind(uint64_t handle, HandleKind kind) const {
 }
 
 SdkTarvexModule* SdkHandleRegistry::module(uint64_t handle) const {
-    return isKind(handle, HandleKind::Module)
-               ? reinterpret_cast<SdkTarvexModule*>(static_cast<uintptr_t>(handle))
-               : nullptr;
+    return static_cast<SdkTarvexModule*>(
+        lookup(static_cast<int64_t>(handle), HandleKind::Module, nullptr));
 }
 
 void* SdkHandleRegistry::lookup(int64_t handle, HandleKind kind, const SdkContext* context) const {
@@ -97,7 +98,7 @@ void* SdkHandleRegistry::lookup(int64_t handle, HandleKind kind, const SdkContex
         (context != nullptr && entry->context != context)) {
         return nullptr;
     }
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(handle));
+    return entry->object;
 }
 
 SdkFlashUnit* SdkHandleRegistry::unit(int64_t handle, const SdkContext* context) const {
@@ -116,11 +117,10 @@ void SdkHandleRegistry::releaseContext(SdkContext* context, std::vector<SdkFlash
             ++it;
             continue;
         }
-        const uintptr_t address = static_cast<uintptr_t>(it->first);
         if (it->second.kind == HandleKind::Unit && units != nullptr) {
-            units->push_back(reinterpret_cast<SdkFlashUnit*>(address));
+            units->push_back(static_cast<SdkFlashUnit*>(it->second.object));
         } else if (it->second.kind == HandleKind::Bridge && bridges != nullptr) {
-            bridges->push_back(reinterpret_cast<SdkBridgeDevice*>(address));
+            bridges->push_back(static_cast<SdkBridgeDevice*>(it->second.object));
         }
         it = entries.erase(it);
     }

@@ -1,24 +1,36 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <shared_mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "sdk/base/SdkHandleLease.h"
 
 namespace iotSdk {
 
-// Every handle the SDK gives out (SDK, unit and bridge objects), with its instance. Handles
-// from the host or from a task's arguments are looked up here before they are used, so a stale
-// or foreign value is treated like a null handle instead of being dereferenced. The exports
-// enter an instance through a lease, so that its release can wait for them to leave.
+// Every handle the SDK gives out (SDK, unit and bridge objects), with its object and instance.
+// A handle is a number issued once per object and never again in the process, not the object's
+// address: a handle kept after its object is gone stays unknown even when the allocator hands
+// the same address to a new object. Handles from the host or from a task's arguments are looked
+// up here before they are used, so a stale or foreign value is treated like a null handle. The
+// exports enter an instance through a lease, so that its release can wait for them to leave.
 class SdkHandleRegistry {
 public:
     static SdkHandleRegistry& instance();
 
-    void add(const void* object, HandleKind kind, SdkContext* context);
-    void remove(const void* object);
+    // A new handle, never issued before in this process; each object takes one when it is made.
+    static uint64_t issue();
+
+    void add(uint64_t handle, void* object, HandleKind kind, SdkContext* context);
+    // The same for a unit or bridge, which carries the handle it took from issue().
+    template <typename Object>
+    void add(Object* object, HandleKind kind, SdkContext* context) {
+        if (object != nullptr) {
+            add(static_cast<uint64_t>(object->handle), object, kind, context);
+        }
+    }
+    void remove(uint64_t handle);
 
     // A lease of any known handle of an instance that is not being released; empty otherwise.
     SdkHandleLease enter(uint64_t handle) const;
@@ -45,6 +57,7 @@ public:
 
 private:
     struct Entry {
+        void* object;
         HandleKind kind;
         SdkContext* context;
     };
@@ -54,7 +67,13 @@ private:
     void* lookup(int64_t handle, HandleKind kind, const SdkContext* context) const;
 
     mutable std::shared_mutex mutex;
-    std::map<uint64_t, Entry> entries;
+    std::unordered_map<uint64_t, Entry> entries;
 };
+
+// The handle of a unit or bridge as tasks and messages carry it; 0 for none.
+template <typename Object>
+int64_t handleOf(const Object* object) {
+    return object != nullptr ? static_cast<int64_t>(object->handle) : 0;
+}
 
 } // namespace iotSdk

@@ -4,12 +4,10 @@
 
 namespace iotSdk {
 
-void SdkLogger::log(std::string text) { (void)text; }
+void SdkLogger::write(std::string line) { (void)line; }
 
-void SdkLogger::logNumber(std::string text, uint64_t n) { log(text + std::to_string(n)); }
-
-void SdkLogger::logBytes(std::string text, size_t count, const uint8_t* bytes) {
-    log(text + bytesToHex(count, bytes));
+void SdkLogger::writeBytes(std::string_view text, size_t count, const uint8_t* bytes) {
+    write(std::string(text) + bytesToHex(count, bytes));
 }
 
 } // namespace iotSdk

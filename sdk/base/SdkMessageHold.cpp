@@ -50,6 +50,13 @@ void SdkMessageHold::leave() {
     deliverHeld(hold);
 }
 
+bool SdkMessageHold::holdsOne() {
+    const ThreadHold& hold = threadHold;
+    return hold.depth == 1 && !hold.delivering;
+}
+
+bool SdkMessageHold::hasHeld() { return !threadHold.messages.empty(); }
+
 bool SdkMessageHold::holdBack(SdkContext* context, int32_t type, int32_t subtype, int64_t a,
                               int64_t b, int64_t c, int64_t d) {
     ThreadHold& hold = threadHold;

@@ -41,7 +41,8 @@ public:
 
     virtual void onDone() {}
 
-    // Arguments as pointers (handles are raw object pointers carried in 64-bit values).
+    // Arguments that carry pointers (an item task's unit, a library's bridge object); handles
+    // are numbers, looked up in SdkHandleRegistry.
     template <typename T>
     static T* asPointer(int64_t value) {
         return reinterpret_cast<T*>(static_cast<uintptr_t>(value));

@@ -27,18 +27,47 @@ public:
     }
 
     T* commitWrite() override {
-        T* written = this->writeEntry.load(std::memory_order_acquire);
-        const T* readers = this->readEntry.load(std::memory_order_seq_cst);
-        const bool changed = !std::equal(written, written + N, readers);
+        const bool changed = differsFromReaders();
+        if (changed) {
+            reportChange();
+        }
+        publishWrite();
+        return this->writeEntry.load(std::memory_order_acquire);
+    }
+
+    // commitWrite in two steps, for a writer that must not report while it holds its own lock:
+    // commitQuietly publishes like commitWrite but reports nothing, and returns whether the
+    // committed value differs from the readers' entry; the writer then calls reportChange.
+    bool commitQuietly() {
+        const bool changed = differsFromReaders();
+        publishWrite();
+        return changed;
+    }
+
+    // Reports a change of this ring's item to the receiver, if one is set.
+    void reportChange() {
         ChangeableBufferCallbackInterface* receiver = callback.load(std::memory_order_acquire);
-        if (receiver != nullptr && changed) {
+        if (receiver != nullptr) {
             receiver->onBufferChanged(itemId.load(std::memory_order_relaxed),
                                       changeFlag != 0 ? 1u : 0u);
         }
+    }
 
-        // The next write entry: the first entry after this one that no reader holds. Readers
-        // hold at most a few entries, so one is free; if every other entry were held, the
-        // commit is not published and the next write fills the same entry again.
+    // Gives up this thread's entry; the readers' entry keeps naming it.
+    void releaseRead() override { this->dropHold(); }
+
+private:
+    bool differsFromReaders() const {
+        const T* written = this->writeEntry.load(std::memory_order_acquire);
+        const T* readers = this->readEntry.load(std::memory_order_seq_cst);
+        return !std::equal(written, written + N, readers);
+    }
+
+    // The next write entry: the first entry after this one that no reader holds. Readers hold
+    // at most a few entries, so one is free; if every other entry were held, the commit is not
+    // published and the next write fills the same entry again.
+    void publishWrite() {
+        T* written = this->writeEntry.load(std::memory_order_acquire);
         T* candidate = this->after(written);
         for (std::size_t step = 1; step < Count; ++step, candidate = this->after(candidate)) {
             if (this->isFree(candidate)) {
@@ -47,13 +76,8 @@ public:
             }
         }
         this->markWritten();
-        return this->writeEntry.load(std::memory_order_acquire);
     }
 
-    // Gives up this thread's entry; the readers' entry keeps naming it.
-    void releaseRead() override { this->dropHold(); }
-
-private:
     std::atomic<ChangeableBufferCallbackInterface*> callback{nullptr};
     std::atomic<uint32_t> itemId{0};
     const std::uint8_t changeFlag = F;

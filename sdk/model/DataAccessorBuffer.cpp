@@ -1,14 +1,31 @@
 #include "sdk/model/DataAccessorBuffer.h"
 
 #include <algorithm>
-
-#include "sdk/base/SdkMessageHold.h"
+#include <thread>
+#include <type_traits>
 
 namespace iotSdk {
 
 namespace {
 
 size_t setIndex(ValueSet set) { return static_cast<size_t>(set); }
+
+// The writers' flag of one ring, held for a copy and a commit only: a writer that finds it
+// taken waits for that short stretch.
+class WriterFlag {
+public:
+    explicit WriterFlag(std::atomic_flag& flag) : flag(flag) {
+        while (flag.test_and_set(std::memory_order_acquire)) {
+            std::this_thread::yield();
+        }
+    }
+    ~WriterFlag() { flag.clear(std::memory_order_release); }
+    WriterFlag(const WriterFlag&) = delete;
+    WriterFlag& operator=(const WriterFlag&) = delete;
+
+private:
+    std::atomic_flag& flag;
+};
 
 } // namespace
 
@@ -29,6 +46,33 @@ void DataAccessorBuffer::Rings::forEach(Visit&& visit) {
     visit(item12, 12);
     visit(item13, 13);
     visit(item14, 14);
+}
+
+template <typename Act>
+auto DataAccessorBuffer::Rings::withRing(uint64_t item, ValueSet set, Act&& act) {
+    const bool reported = set == ValueSet::Reported;
+#define KV_RING_CASE(n)                                                                            \
+    case n:                                                                                        \
+        return reported ? act(item##n.reported) : act(item##n.requested)
+    switch (item) {
+        KV_RING_CASE(0);
+        KV_RING_CASE(1);
+        KV_RING_CASE(2);
+        KV_RING_CASE(3);
+        KV_RING_CASE(4);
+        KV_RING_CASE(5);
+        KV_RING_CASE(6);
+        KV_RING_CASE(7);
+        KV_RING_CASE(8);
+        KV_RING_CASE(9);
+        KV_RING_CASE(10);
+        KV_RING_CASE(11);
+        KV_RING_CASE(12);
+        KV_RING_CASE(13);
+    default:
+        return reported ? act(item14.reported) : act(item14.requested);
+    }
+#undef KV_RING_CASE
 }
 
 DataAccessorBuffer::DataAccessorBuffer() {
@@ -58,9 +102,12 @@ int32_t DataAccessorBuffer::read(uint64_t item, ValueSet set, size_t* size, cons
         }
         return StatusUnsupported;
     }
-    MultimediaBuffering<unsigned char>* ring = buffers[item][setIndex(set)];
-    const size_t count = ring->elementCount();
-    const unsigned char* entry = ring->acquireRead();
+    size_t count = 0;
+    const unsigned char* entry = rings.withRing(item, set, [&count](auto& ring) {
+        using Ring = std::remove_reference_t<decltype(ring)>;
+        count = ring.Ring::elementCount();
+        return ring.Ring::acquireRead();
+    });
     if (size != nullptr) {
         *size = count;
     }
@@ -82,26 +129,37 @@ int32_t DataAccessorBuffer::store(uint64_t item, ValueSet set, size_t length,
     if (item >= kBufferedItemCount) {
         return StatusUnsupported;
     }
-    const size_t copied = bytes != nullptr ? length : 0;
-    // The commit reports a change to the host: that message waits until the writer lock is
-    // let go.
-    SdkMessageHold heldMessages;
-    std::lock_guard<std::mutex> writer(writeLocks[item][setIndex(set)]);
-    MultimediaBuffering<unsigned char>* ring = buffers[item][setIndex(set)];
-    const size_t count = ring->elementCount();
-    unsigned char* entry = ring->writeBuffer();
-    const size_t kept = std::min(copied, count);
-    std::copy(bytes, bytes + kept, entry);
-    std::fill(entry + kept, entry + count, static_cast<unsigned char>(0));
-    ring->commitWrite();
-    return length == count && bytes != nullptr ? StatusOk : StatusSizeDiffers;
+    std::atomic_flag& flag = writing[item][setIndex(set)];
+    return rings.withRing(item, set, [&](auto& ring) {
+        using Ring = std::remove_reference_t<decltype(ring)>;
+        const size_t count = ring.Ring::elementCount();
+        const size_t kept = bytes != nullptr ? std::min(length, count) : 0;
+        bool changed = false;
+        {
+            const WriterFlag writer(flag);
+            unsigned char* entry = ring.Ring::writeBuffer();
+            for (size_t i = 0; i < count; ++i) {
+                entry[i] = i < kept ? bytes[i] : 0;
+            }
+            changed = ring.commitQuietly();
+        }
+        // Reported once the value is published and the flag let go: the report may reach the
+        // host, whose code may store again.
+        if (changed) {
+            ring.reportChange();
+        }
+        return length == count && bytes != nullptr ? StatusOk : StatusSizeDiffers;
+    });
 }
 
 void DataAccessorBuffer::release(uint64_t item, ValueSet set) {
     if (item >= kBufferedItemCount) {
         return;
     }
-    buffers[item][setIndex(set)]->releaseRead();
+    rings.withRing(item, set, [](auto& ring) {
+        using Ring = std::remove_reference_t<decltype(ring)>;
+        ring.Ring::releaseRead();
+    });
 }
 
 int32_t DataAccessorBuffer::getValue(uint64_t item, size_t* size, const uint8_t** data) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 #include "sdk/base/ItemSize.h"
 #include "sdk/model/ChangeableBuffer.h"
@@ -14,12 +14,11 @@
 namespace iotSdk {
 
 // The value store every unit gets: one lock-free ring per item and value set. Reads take no
-// lock; stores of one item and set are serialised by a lock that only writers take, because
-// the host's send and the worker can store the same requested value at once. Change reports
-// of items 0 to 13 go to the callback set by setCallbackInterface; item 14 reports nothing.
-//
-// The change callback runs while that item's and set's store lock is held: it must not store
-// into the same item and set.
+// lock; stores of one item and set are serialised by a flag that only writers take (held for
+// the copy and the commit, never while anything else runs), because the host's send and the
+// worker can store the same requested value at once. Change reports of items 0 to 13 go to
+// the callback set by setCallbackInterface, after the store has published the value and let
+// go of the flag, so the callback may read or store any item; item 14 reports nothing.
 class DataAccessorBuffer : public DataAccessor {
 public:
     DataAccessorBuffer();
@@ -71,6 +70,10 @@ private:
         // Calls visit(pair, itemId) for every item in id order.
         template <typename Visit>
         void forEach(Visit&& visit);
+        // Calls act(ring) with the ring of the item (below kBufferedItemCount) and set, typed
+        // as itself: the ring's calls are direct, not through its interface.
+        template <typename Act>
+        auto withRing(uint64_t item, ValueSet set, Act&& act);
     };
 
     int32_t read(uint64_t item, ValueSet set, size_t* size, const uint8_t** data);
@@ -80,7 +83,8 @@ private:
 
     MultimediaBuffering<unsigned char>* buffers[kBufferedItemCount][kSets];
     Rings rings;
-    std::mutex writeLocks[kBufferedItemCount][kSets];
+    // The writers' flag of each item and set.
+    std::atomic_flag writing[kBufferedItemCount][kSets];
 };
 
 } // namespace iotSdk

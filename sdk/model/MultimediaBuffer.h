@@ -126,8 +126,11 @@ protected:
             std::atomic<std::uint32_t>& count = holds[indexOf(entry)];
             count.fetch_add(1, std::memory_order_seq_cst);
             if (lastCommitted.load(std::memory_order_seq_cst) == entry) {
+                // Stored while the entry is held: a writer that finds the hold given up
+                // (seq_cst load of the count, after the release of the reader's fetch_sub)
+                // sees this store too, so release is enough here.
                 if (readEntry.load(std::memory_order_seq_cst) != entry) {
-                    readEntry.store(entry, std::memory_order_seq_cst);
+                    readEntry.store(entry, std::memory_order_release);
                 }
                 rememberHold(entry);
                 return entry;

@@ -91,7 +91,7 @@ SdkFlashUnit::SdkFlashUnit(SdkContext* context, uint8_t address0, uint8_t addres
 }
 
 SdkFlashUnit::~SdkFlashUnit() {
-    SdkHandleRegistry::instance().remove(this);
+    SdkHandleRegistry::instance().remove(handle);
     // The tasks name the slots, so they go first; the store last, it reports to this unit.
     for (TaskConfigUpdate* task : updateTasks) {
         delete task;
@@ -188,7 +188,7 @@ void SdkFlashUnit::buildTasks() {
     addRead(UnitItem::Summary);
     validateTask = new TaskConfigValidate(this);
     validateTask->persistent = true;
-    initTask = new TaskInit(code(InitStep::UnitFirstContact), 0, 0, Task::fromPointer(this));
+    initTask = new TaskInit(code(InitStep::UnitFirstContact), 0, 0, handleOf(this));
     initTask->persistent = true;
 }
 
@@ -382,7 +382,7 @@ void SdkFlashUnit::onBufferChanged(uint32_t itemId, uint32_t flag) {
         next = (previous + 1) % kChangeCounterModulus;
     } while (!changeCounter.compare_exchange_weak(previous, next));
     postToHost(context, HostEvent::ItemChangedType, static_cast<int32_t>(flag), itemId, next, 0,
-               Task::fromPointer(this));
+               handleOf(this));
 }
 
 // ---- Link quality ----

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sdk/base/SdkClock.h"
+#include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/base/UnitAttribute.h"
 #include "sdk/base/UnitItem.h"
 #include "sdk/model/ChangeableBufferCallbackInterface.h"
@@ -23,7 +24,7 @@ class TaskConfigUpdate;
 class TaskConfigValidate;
 class TaskInit;
 
-// One flash unit that answered a scan; its address is the unit handle the host holds. It is a
+// One flash unit that answered a scan; the host holds it by its unit handle. It is a
 // DataAccessor whose flags are the attribute table and whose stores go to its own value store,
 // and it receives that store's change reports.
 class SdkFlashUnit : public DataAccessor, public ChangeableBufferCallbackInterface {
@@ -147,6 +148,8 @@ public:
     void startCreationPacing(TimePoint now);
 
     SdkContext* context;
+    // The unit handle the host receives.
+    const uint64_t handle = SdkHandleRegistry::issue();
     // Value store of items 0-14; owned.
     DataAccessor* accessor = nullptr;
     std::array<std::atomic<uint8_t>, UnitAttribute::Count> attributes{};

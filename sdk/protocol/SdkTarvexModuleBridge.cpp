@@ -46,7 +46,7 @@ void SdkTarvexModule::selectBridge(SdkBridgeDevice* bridge) {
     }
     // Only a bridge this instance made can be selected; anything else changes nothing.
     if (bridge == nullptr ||
-        SdkHandleRegistry::instance().bridge(Task::fromPointer(bridge), context) == nullptr) {
+        SdkHandleRegistry::instance().bridge(handleOf(bridge), context) == nullptr) {
         return;
     }
     if (SdkTarvexInterface* link = activeInterface()) {

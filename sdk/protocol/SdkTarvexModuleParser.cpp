@@ -116,7 +116,7 @@ void createUnit(const AnswerParse& p, uint32_t address) {
     if (unit->initTask != nullptr) {
         thread->pushBackground(unit->initTask);
     }
-    const int64_t handle = Task::fromPointer(unit);
+    const int64_t handle = handleOf(unit);
     postToHost(context, HostEvent::UnitFoundType, HostEvent::UnitFoundSubtype, handle, 0, 0,
                handle);
 }

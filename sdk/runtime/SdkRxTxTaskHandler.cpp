@@ -74,7 +74,7 @@ void SdkRxTxTaskHandler::bridgeRegistered(Task* task) {
     if (bridge->getProperty(BridgeProperty::MatchedProduct, &size, &data) == 0 && data != nullptr) {
         bridge->setPropertyBytes(BridgeProperty::ProductId, size, data);
     }
-    const int64_t handle = Task::fromPointer(bridge);
+    const int64_t handle = handleOf(bridge);
     TaskInsert hostId(code(InsertKind::SetHostId), handle, 0, handle, 0);
     toBleLibrary(&hostId);
     TaskInsert available(code(InsertKind::BridgeAvailable), handle, kLinkTypeBle, 0, 0);
@@ -96,8 +96,7 @@ void SdkRxTxTaskHandler::connectUsbBridge() {
     }
     const uint8_t productId = kUsbBridgeProductId;
     bridge->setPropertyBytes(BridgeProperty::ProductId, 1, &productId);
-    TaskInsert available(code(InsertKind::BridgeAvailable), Task::fromPointer(bridge), kLinkTypeUsb,
-                         0, 0);
+    TaskInsert available(code(InsertKind::BridgeAvailable), handleOf(bridge), kLinkTypeUsb, 0, 0);
     postTaskToHost(context, &available);
 }
 
@@ -215,6 +214,9 @@ void SdkRxTxTaskHandler::handleScan(Task* task) {
         LinkPauses::pause(LinkPauses::bridgeSelect);
         // A BLE bridge asks its library to connect; a USB bridge runs BridgeConnected now.
         bridge->scan();
+        // The bridge is up (a USB bridge's Scanning is posted): the host hears it now, not
+        // after the pause.
+        thread->pauseTurn();
         LinkPauses::pause(LinkPauses::bridgeSelect);
         break;
     }
@@ -243,8 +245,10 @@ void SdkRxTxTaskHandler::handleScan(Task* task) {
         const uint32_t ms =
             (task->a == 1 ? timing.scanWaitMs[1] : timing.scanWaitMs[0]) * timing.scanWaitScale;
         thread->beginScanWait(task, ms);
-        module->broadcastScanA(list);
+        // Turned before the broadcast: a bridge connected by a host's call during the listen
+        // that follows puts it back to the first broadcast, and that stays.
         task->subtype = code(ScanStep::SecondScanBroadcast);
+        module->broadcastScanA(list);
         break;
     }
     case ScanStep::SecondScanBroadcast: {

@@ -59,6 +59,13 @@ void SdkRxTxThread::run() {
 
 bool SdkRxTxThread::runTurn() {
     std::lock_guard<TurnLock> turn(turns);
+    struct InTurn {
+        std::atomic<std::thread::id>& thread;
+        explicit InTurn(std::atomic<std::thread::id>& t) : thread(t) {
+            thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        }
+        ~InTurn() { thread.store(std::thread::id(), std::memory_order_relaxed); }
+    } inTurn(turnThread);
     ConcurrentQueue<Task*>* const ordered[] = {&triggerQueue, &receiveQueue, &commandQueue,
                                                &validationQueue, &backgroundQueue};
     for (ConcurrentQueue<Task*>* queue : ordered) {
@@ -240,10 +247,17 @@ bool SdkRxTxThread::completeExchange(SdkFlashUnit* unit, uint8_t commandCode, ui
     return false;
 }
 
+void SdkRxTxThread::pauseTurn() {
+    // Only this thread stores its own id there: a relaxed load sees whether it is in a turn.
+    if (turnThread.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        turns.stepOut();
+    }
+}
+
 void SdkRxTxThread::executeSync(Task* task) {
-    kvIotSdk_executeRxTxTask(static_cast<uint64_t>(Task::fromPointer(context->module)),
-                             static_cast<int32_t>(task->type), static_cast<int32_t>(task->subtype),
-                             task->a, task->b, task->c, task->d);
+    kvIotSdk_executeRxTxTask(context->sdkHandle, static_cast<int32_t>(task->type),
+                             static_cast<int32_t>(task->subtype), task->a, task->b, task->c,
+                             task->d);
 }
 
 } // namespace iotSdk

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "sdk/base/SdkClock.h"
@@ -63,6 +65,8 @@ public:
     // Runs the task at once through the worker's visitor on the calling thread.
     void executeSync(Task* task) override;
 
+    void pauseTurn() override;
+
     // Serialises the worker's turns with handlers run synchronously on other threads, in the
     // order they ask; messages posted under it reach the host when it is let go.
     TurnLock& turnLock() { return turns; }
@@ -102,6 +106,8 @@ private:
     void runTask(Task* task);
 
     TurnLock turns;
+    // The thread in a turn of runTurn's, none outside one.
+    std::atomic<std::thread::id> turnThread{};
 };
 
 } // namespace iotSdk

@@ -40,4 +40,21 @@ void TurnLock::unlock() {
     SdkMessageHold::leave();
 }
 
+void TurnLock::stepOut() {
+    if (!SdkMessageHold::holdsOne()) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (owner != std::this_thread::get_id() || depth != 1) {
+            return;
+        }
+        if (waiting == 0 && !SdkMessageHold::hasHeld()) {
+            return; // nobody to let in, nothing to deliver
+        }
+    }
+    unlock();
+    lock();
+}
+
 } // namespace iotSdk

@@ -24,6 +24,12 @@ public:
     // Does nothing for a thread that does not hold the lock.
     void unlock();
 
+    // For a thread that holds the lock once and no other lock of the SDK's: when it has
+    // messages held or another thread waits for the turn, lets go of the lock (delivering the
+    // messages) and takes it again, behind the threads that were waiting. Does nothing
+    // otherwise.
+    void stepOut();
+
 private:
     std::mutex mutex;
     std::condition_variable released;

@@ -53,6 +53,12 @@ bool SdkBleLibrary::create(void* hostContext) {
     return true;
 }
 
+void SdkBleLibrary::release() {
+    if (bleFreeApi != nullptr && bleApi != nullptr) {
+        bleFreeApi(bleApi);
+    }
+}
+
 bool SdkBleLibrary::libraryBridge(int64_t handle, void** native) const {
     *native = nullptr;
     if (handle == 0) {

@@ -45,6 +45,10 @@ public:
     bool isLoaded() const { return loaded; }
     // Makes the library instance for the host context, once; false without a bound factory.
     bool create(void* hostContext);
+    // Releases the library instance at the SDK's release, with no task of it running: its
+    // bridges are disconnected, its discovery stops and it calls back no more. The library
+    // itself stays loaded.
+    void release();
 
     // The library's object for the bridge named by handle: null for 0. False when the handle
     // names no bridge of this instance; nothing is then to be passed on.

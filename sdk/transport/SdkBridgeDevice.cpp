@@ -11,7 +11,7 @@ SdkBridgeDevice::SdkBridgeDevice(SdkContext* context) : context(context) {
     properties = {&productId, &connected, &matchedProduct, &name, &address};
 }
 
-SdkBridgeDevice::~SdkBridgeDevice() { SdkHandleRegistry::instance().remove(this); }
+SdkBridgeDevice::~SdkBridgeDevice() { SdkHandleRegistry::instance().remove(handle); }
 
 ArrayBuffering<uint8_t>* SdkBridgeDevice::ownProperty(uint32_t id) const {
     return id < BridgeProperty::Count ? properties[id] : nullptr;

@@ -6,14 +6,15 @@
 #include <string>
 
 #include "common/ArrayBuffer.h"
+#include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/transport/BridgeProperty.h"
 
 namespace iotSdk {
 
 struct SdkContext;
 
-// One bridge the SDK knows; its address is the bridge handle the host receives. Holds the
-// bridge's properties by id (BridgeProperty) and starts its own connection.
+// One bridge the SDK knows. Holds the bridge's properties by id (BridgeProperty) and starts its
+// own connection.
 class SdkBridgeDevice {
 public:
     explicit SdkBridgeDevice(SdkContext* context);
@@ -34,6 +35,8 @@ public:
     virtual int32_t setPropertyBytes(uint32_t id, size_t size, const uint8_t* bytes);
 
     SdkContext* context;
+    // The bridge handle the host receives.
+    const uint64_t handle = SdkHandleRegistry::issue();
     // The BLE library's own object for this bridge; 0 for a USB bridge.
     int64_t nativeHandle = 0;
     std::array<ArrayBuffering<uint8_t>*, BridgeProperty::Count> properties{};

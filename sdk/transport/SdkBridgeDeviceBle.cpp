@@ -36,7 +36,7 @@ void SdkBridgeDeviceBle::scan() {
     if (context == nullptr || context->bleLibrary == nullptr) {
         return;
     }
-    TaskScan task(code(ScanStep::ConnectRequest), 0, 0, Task::fromPointer(this), 0);
+    TaskScan task(code(ScanStep::ConnectRequest), 0, 0, handleOf(this), 0);
     context->bleLibrary->executeTask(SdkBleLibrary::TaskEntry::RxTx, &task);
 }
 

@@ -30,7 +30,7 @@ void SdkBridgeDeviceUsb::scan() {
     if (context == nullptr || context->workerLine == nullptr) {
         return;
     }
-    TaskScan task(code(ScanStep::BridgeConnected), 0, 0, Task::fromPointer(this), 0);
+    TaskScan task(code(ScanStep::BridgeConnected), 0, 0, handleOf(this), 0);
     context->workerLine->executeSync(&task);
 }
 

@@ -53,7 +53,8 @@ int32_t SdkTarvexInterfaceBleWindows::open() {
             library->load(libraryFileName());
         }
         // The library calls back with the SDK handle as its host context.
-        if (library->create(context->module)) {
+        void* hostContext = reinterpret_cast<void*>(static_cast<uintptr_t>(context->sdkHandle));
+        if (library->create(hostContext)) {
             registerProducts();
         }
     }
@@ -80,7 +81,7 @@ void SdkTarvexInterfaceBleWindows::close() {
         return;
     }
     TaskInit task(code(InitStep::DisconnectBridge), 0, 0,
-                  Task::fromPointer(context->linkOwner->selectedBridge()), 0);
+                  handleOf(context->linkOwner->selectedBridge()), 0);
     context->bleLibrary->executeTask(SdkBleLibrary::TaskEntry::RxTx, &task);
 }
 
@@ -108,7 +109,7 @@ int32_t SdkTarvexInterfaceBleWindows::executeUiTask(Task* task) {
 }
 
 int32_t SdkTarvexInterfaceBleWindows::requestBridgeStatus(SdkBridgeDevice* bridge) {
-    TaskStatus task(code(StatusKind::BridgeStatus), 0, 0, Task::fromPointer(bridge), 0);
+    TaskStatus task(code(StatusKind::BridgeStatus), 0, 0, handleOf(bridge), 0);
     forward(context, SdkBleLibrary::TaskEntry::RxTx, &task);
     return StatusOk;
 }

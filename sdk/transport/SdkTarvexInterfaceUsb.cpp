@@ -180,20 +180,34 @@ int32_t SdkTarvexInterfaceUsb::readReport() {
     return static_cast<int32_t>(length);
 }
 
-int32_t SdkTarvexInterfaceUsb::listen() {
+// A radio answer's wait lasts up to the exchange's hold (1.5 s after a scan broadcast): the
+// worker lets the host in between its polls.
+int32_t SdkTarvexInterfaceUsb::listen() { return listenForRadio(true); }
+
+int32_t SdkTarvexInterfaceUsb::listenForRadio(bool letIn) {
     if (context == nullptr || context->workerLine == nullptr || controlFrame == nullptr) {
         return 0;
     }
     if (context->logger != nullptr) {
         context->logger->log("Listening RF answer ...");
     }
+    if (letIn) {
+        context->workerLine->pauseTurn();
+    }
     LinkPauses::pause(LinkPauses::listenLead);
-    return awaitAnswer(context->workerLine->line().deadline(), true);
+    return awaitAnswer(context->workerLine->line().deadline(), true, letIn);
 }
 
-int32_t SdkTarvexInterfaceUsb::awaitAnswer(TimePoint deadline, bool poll) {
+int32_t SdkTarvexInterfaceUsb::awaitAnswer(TimePoint deadline, bool poll, bool letIn) {
     int32_t received = 0;
+    const bool wasOpen = device != nullptr;
     do {
+        if (letIn) {
+            context->workerLine->pauseTurn();
+            if (wasOpen && device == nullptr) {
+                break; // a host's call let in closed the link (another bridge selected)
+            }
+        }
         if (poll) {
             // Set every pass: a reopen started by a failed poll write reuses this frame.
             controlFrame->setCommand({bridgeCommandCode(kLinkTypeUsb, BridgeCommand::Poll)});
@@ -232,7 +246,7 @@ int32_t SdkTarvexInterfaceUsb::sendControlAndListen() {
     if (context->logger != nullptr) {
         context->logger->log("Listening module answer ...");
     }
-    return awaitAnswer(context->workerLine->line().lastExchange() + millis(50), false);
+    return awaitAnswer(context->workerLine->line().lastExchange() + millis(50), false, false);
 }
 
 int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {
@@ -260,7 +274,8 @@ int32_t SdkTarvexInterfaceUsb::configure(bool reopen) {
         sendPadded(controlFrame);
     }
     LinkPauses::pause(LinkPauses::configureSettle);
-    listen();
+    // Part of a bridge's set-up or of a reopen inside another exchange: the turn stays whole.
+    listenForRadio(false);
     LinkPauses::pause(LinkPauses::configureTail);
     return device != nullptr ? StatusOk : StatusTransportNotOpen;
 }

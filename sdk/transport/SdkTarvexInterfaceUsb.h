@@ -54,7 +54,11 @@ private:
     int32_t readReport();
     // Reads (at least once) until an answer or the deadline; with poll, a Poll report goes
     // out before each read. The byte count of the answer, or 0.
-    int32_t awaitAnswer(TimePoint deadline, bool poll);
+    // Polls (poll) or only reads until an answer or the deadline; with letIn, between the
+    // passes the worker lets go of its turn for a moment (SdkWorkerLine::pauseTurn).
+    int32_t awaitAnswer(TimePoint deadline, bool poll, bool letIn);
+    // The radio answer's wait; letIn as for awaitAnswer.
+    int32_t listenForRadio(bool letIn);
     void pad(SdkTarvexBuffer* frame);
     int32_t sendPadded(SdkTarvexBuffer* frame);
 

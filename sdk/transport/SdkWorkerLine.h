@@ -46,6 +46,11 @@ public:
     virtual void insertPeriodicList(std::vector<Task*>* list, SdkFlashUnit* unit) = 0;
     // Runs the task at once on the calling thread, beside the worker's turns.
     virtual void executeSync(Task* task) = 0;
+    // Called by a link between the polls of a long wait for an answer: on the worker in a turn
+    // of its own, lets go of the turn for a moment, so that the messages the turn posted reach
+    // the host and a host's synchronous call runs now instead of after the wait. Elsewhere
+    // (a host's synchronous call, a nested call) it does nothing.
+    virtual void pauseTurn() = 0;
 
 protected:
     ~SdkWorkerLine() = default;

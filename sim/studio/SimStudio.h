@@ -168,6 +168,8 @@ public:
     bool setBleFailure(uint64_t address, SimBleFailure failure, int32_t value);
     SimBleBridgeState bleBridgeState(uint64_t address) const;
     std::vector<SimGattRecord> gattWrites() const;
+    // The steady-clock time that the microseconds of the GATT records count from.
+    std::chrono::steady_clock::time_point startedAt() const { return started; }
 
     // Flash units by address (first address byte highest).
     SimUnitState unitState(uint32_t address) const;

@@ -2,6 +2,7 @@
 // properties, product names, independent instances and the bridge registry.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "BleLibraryFixture.h"
@@ -172,6 +173,62 @@ TEST_F(ExportsTest, ProductNamesByIdAreReplacedAndInstancesAreIndependent) {
     EXPECT_TRUE(otherHost.snapshot().empty());
     // Each instance counts its own packet sequence.
     EXPECT_EQ(static_cast<iotBtWindows::BleManager*>(other)->sequence, 255);
+}
+
+TEST_F(ExportsTest, ANameThatCannotBeStoredIsRefusedAndStoresNothing) {
+    // A null name of some length would be stored as the empty name, which claims every bridge;
+    // a length beyond any allocation cannot be stored at all.
+    struct Case {
+        const char* what;
+        const char* name;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"null name, length 3", nullptr, 3},
+        {"null name, length SIZE_MAX", nullptr, SIZE_MAX},
+        {"length SIZE_MAX", "KV", SIZE_MAX},
+        {"length SIZE_MAX / 2", "KV", SIZE_MAX / 2},
+    };
+    EXPECT_EQ(lib.addProduct(api, 3, 2, "AB"), 0);
+    for (const Case& c : cases) {
+        EXPECT_NE(lib.addProduct(api, 3, c.length, c.name), 0) << c.what;
+        EXPECT_NE(lib.addProduct(api, 7, c.length, c.name), 0) << c.what;
+        EXPECT_EQ(contextOf(api)->products, (std::map<int32_t, std::string>{{3, "AB"}})) << c.what;
+    }
+    // An empty name, null or not, is still a name.
+    EXPECT_EQ(lib.addProduct(api, 7, 0, nullptr), 0);
+    EXPECT_EQ(contextOf(api)->products, (std::map<int32_t, std::string>{{3, "AB"}, {7, ""}}));
+}
+
+TEST_F(ExportsTest, AReleasedInstanceDisconnectsStopsDiscoveryAndCallsBackNoMore) {
+    world.addDevice({0xD1, L"KV-1"});
+    ASSERT_EQ(lib.addProduct(api, 1, 3, "KV-"), 0);
+    run(api, 4, 11, nullptr, nullptr); // discovery on
+    BridgeDevice* bridge = newBridge(api, 0xD1, "KV-1");
+    registerBridge(api, bridge);
+    connectBridge(api, host, bridge);
+    ASSERT_EQ(world.valueChangedSubscribers(0xD1), 1);
+    // Before the release both roads reach the host.
+    world.notify(0xD1, {0xF9, 1});
+    world.advertise(0xD2, {"KV-2"});
+    ASSERT_TRUE(host.waitFor(HostCall::Decode, 0, 0));
+    ASSERT_TRUE(host.waitFor(HostCall::Enqueue, 6, 2));
+    host.clear();
+
+    const int stops = world.watcherStops();
+    lib.freeApi(api);
+    EXPECT_EQ(world.watcherStops(), stops + 1);
+    EXPECT_EQ(world.valueChangedSubscribers(0xD1), 0);
+    EXPECT_NE(bridge->state(), 4);
+    // Nothing reaches the host any more: no advertisement, no notification, and no task the
+    // instance would have answered with (registration executes Insert 3).
+    world.notify(0xD1, {0xF9, 2});
+    world.advertise(0xD2, {"KV-2"});
+    registerBridge(api, newBridge(api, 0xD3, "KV-3"));
+    EXPECT_TRUE(host.snapshot().empty());
+    // A second release does nothing.
+    lib.freeApi(api);
+    EXPECT_EQ(world.watcherStops(), stops + 1);
 }
 
 TEST_F(ExportsTest, RegistrationKeepsTheFirstObjectOfAnAddressAndAnswersOnce) {

@@ -62,7 +62,7 @@ struct CoreSdkTest : ::testing::Test {
         world.addDevice({kSecond, L"KV-2"});
         context = iotSdk::SdkFactory::begin();
         module = iotSdk::SdkFactory::finish(context, nullptr);
-        sdk = static_cast<uint64_t>(Task::fromPointer(module));
+        sdk = context->sdkHandle;
         iotSdk::win::setSimulatedWindowsVersion(10, 0);
         ASSERT_TRUE(iotSdk::win::setLibraryDirectory(KV_TEST_BLE_DIR));
         auto* link = new iotSdk::SdkTarvexInterfaceBleWindows(context);
@@ -76,10 +76,7 @@ struct CoreSdkTest : ::testing::Test {
     }
 
     void TearDown() override {
-        // The library instance outlives the core's; its discovery must not report to it.
-        if (library != nullptr) {
-            library->bleManager->stopScan();
-        }
+        // The release stops the library instance's discovery, which outlives the core's.
         iotSdk::SdkFactory::release(context);
         iotSdk::win::setLibraryDirectory("");
     }
@@ -167,6 +164,32 @@ TEST_F(CoreSdkTest, EachAddressIsRegisteredOnceAndLearnsItsHostRecordNested) {
     EXPECT_NE(recordOf(bridge), nullptr);
     EXPECT_EQ(context->rxTxThread->commandQueue.front(), nullptr);
     EXPECT_EQ(library->bridges.size(), 3u);
+}
+
+TEST_F(CoreSdkTest, ReleasingTheSdkStopsItsLibrarysDiscoveryOrItsConnectedBridge) {
+    // Discovering, or with a bridge connected (discovery stops at the connect request).
+    for (bool connected : {false, true}) {
+        if (connected) {
+            TearDown();
+            SetUp();
+        }
+        discoverBoth();
+        BridgeDevice* bridge = registered(kFirst);
+        if (connected) {
+            selectAndConnect(bridge);
+            ASSERT_EQ(world.valueChangedSubscribers(kFirst), 1);
+        }
+        const int stops = world.watcherStops();
+        const size_t registeredBefore = library->bridges.size();
+        iotSdk::SdkFactory::release(context);
+        context = nullptr;
+        EXPECT_EQ(world.watcherStops(), connected ? stops : stops + 1) << connected;
+        EXPECT_EQ(world.valueChangedSubscribers(kFirst), 0) << connected;
+        EXPECT_NE(bridge->state(), 4) << connected;
+        // A new advertiser is no longer taken up.
+        world.advertise(0x0000C0FFEE000004ULL, {"KV-4"});
+        EXPECT_EQ(library->bridges.size(), registeredBefore) << connected;
+    }
 }
 
 TEST_F(CoreSdkTest, SelectingABridgeConnectsItWhileTheWorkerWaitsOnThePlatform) {

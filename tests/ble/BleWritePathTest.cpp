@@ -2,6 +2,7 @@
 // writes while not connected, failed writes, and notifications back to the host. Every
 // completion and notification runs on the fake layer's threads while the calling thread waits.
 
+#include <chrono>
 #include <string>
 
 #include "BleLibraryFixture.h"
@@ -91,9 +92,15 @@ TEST_F(WritePathTest, FramesGoOutAsOneOrTwoPackets) {
             ++sequence;
         }
         EXPECT_EQ(writtenBytes(world), expected) << c.what;
-        for (const auto& write : world.writes()) {
+        const std::vector<fakeBleWorld::GattWrite> writes = world.writes();
+        for (const auto& write : writes) {
             EXPECT_TRUE(write.withoutResponse) << c.what;
             EXPECT_NE(write.thread, std::this_thread::get_id()) << c.what;
+        }
+        // The second packet follows after a pause (25 ms; held as a lower bound only).
+        if (writes.size() == 2) {
+            EXPECT_GE(writes[1].started - writes[0].started, std::chrono::milliseconds(20))
+                << c.what;
         }
     }
     EXPECT_EQ(bridge->state(), 4);
@@ -142,6 +149,10 @@ TEST_F(WritePathTest, WriteAndListenSendsTheFrameUnsplitThenThePollByte) {
         world.clearRecords();
         EXPECT_EQ(lib.writeAndListen(bridge, f.size(), f.data()), 0);
         EXPECT_EQ(writtenBytes(world), (std::vector<Bytes>{f, {0x05}}));
+        // The poll byte follows after a pause (5 ms; held as a lower bound only).
+        const std::vector<fakeBleWorld::GattWrite> writes = world.writes();
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_GE(writes[1].started - writes[0].started, std::chrono::milliseconds(4));
     }
     EXPECT_EQ(static_cast<iotBtWindows::BleManager*>(api)->sequence, 0xFF);
 }

@@ -33,6 +33,7 @@ public:
         write.address = address;
         write.withoutResponse = option == ble::GattWriteOption::WriteWithoutResponse;
         write.bytes = value;
+        write.started = std::chrono::steady_clock::now();
         auto status = ble::GattCommunicationStatus::Success;
         bool raise = false;
         world.recordWrite(GattWrite{address, write.withoutResponse, {}, {}}, &status, &raise);
@@ -203,6 +204,7 @@ void World::clearRecords() {
     std::lock_guard<std::mutex> lock(mutex);
     writes_.clear();
     descriptorWrites_.clear();
+    moments_.clear();
     lookups = 0;
     starts = 0;
     stops = 0;
@@ -315,11 +317,19 @@ void World::recordDescriptorWrite(DescriptorWrite write) {
 void World::recordLookup() {
     std::lock_guard<std::mutex> lock(mutex);
     ++lookups;
+    moments_.push_back(Moment{Moment::DeviceLookup, std::chrono::steady_clock::now()});
 }
 
 void World::recordWatcher(bool start) {
     std::lock_guard<std::mutex> lock(mutex);
     ++(start ? starts : stops);
+    moments_.push_back(Moment{start ? Moment::WatcherStarted : Moment::WatcherStopped,
+                              std::chrono::steady_clock::now()});
+}
+
+std::vector<Moment> World::moments() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return moments_;
 }
 
 void World::addWatcher(std::weak_ptr<ble::BluetoothLEAdvertisementWatcher> watcher) {

@@ -4,6 +4,7 @@
 // service, advertisements, programmable write failures, and a record of every GATT write.
 // Completions and events run on the fake layer's own threads, as on a real platform.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,15 @@ struct GattWrite {
     ble::Buffer bytes;
     // The layer thread that completed it.
     std::thread::id thread;
+    // When the library started it.
+    std::chrono::steady_clock::time_point started{};
+};
+
+// A step of discovery or connection the layer saw, and when.
+struct Moment {
+    enum Kind { WatcherStarted, WatcherStopped, DeviceLookup };
+    Kind kind = WatcherStarted;
+    std::chrono::steady_clock::time_point at{};
 };
 
 // One descriptor write (Notify or None).
@@ -87,6 +97,8 @@ public:
     int deviceLookups() const;
     int watcherStarts() const;
     int watcherStops() const;
+    // Watcher starts and stops and device lookups, in order.
+    std::vector<Moment> moments() const;
     int valueChangedSubscribers(uint64_t address) const;
 
     // While a step is held, its completions wait until released (a slow GATT lookup).
@@ -127,6 +139,7 @@ private:
     std::vector<std::weak_ptr<ble::BluetoothLEAdvertisementWatcher>> watchers;
     std::vector<GattWrite> writes_;
     std::vector<DescriptorWrite> descriptorWrites_;
+    std::vector<Moment> moments_;
     int lookups = 0;
     int starts = 0;
     int stops = 0;

@@ -139,7 +139,7 @@ public:
             turn();
         }
         for (const auto& entry : worker->unitsByAddress) {
-            units.push_back(static_cast<uint64_t>(iotSdk::Task::fromPointer(entry.second)));
+            units.push_back(entry.second->handle);
         }
         if (units.size() != kScanAnswers.size()) {
             std::fprintf(stderr, "the scan answers made %zu units\n", units.size());

@@ -3,7 +3,8 @@
 #   check-install.sh tree <build-dir> <prefix> <libdir> <version> [expected file...]
 #       installs the build into prefix and checks the library files, links, soname, headers,
 #       package files and every expected file (relative to prefix); no installed library may
-#       miss a dependency or point into the build tree
+#       miss a dependency, point into the build tree or have an empty search path element, and
+#       the bridge libraries search their own folder
 #   check-install.sh cmake <prefix> <work-dir> <generator> <c-compiler>
 #       builds the C host of consumer/ with find_package and runs it
 #   check-install.sh pkgconfig <prefix> <libdir> <work-dir> <c-compiler>
@@ -24,8 +25,9 @@ fail() {
     exit 1
 }
 
-# check_libraries <dir> <build-dir>: no library in dir misses a dependency or points into the
-# build tree.
+# check_libraries <dir> <build-dir>: no library in dir misses a dependency, points into the
+# build tree or has an empty search path element, and the bridge libraries search their own
+# folder.
 check_libraries() {
     local build_real file
     build_real="$(cd "$2" && pwd -P)"
@@ -36,7 +38,11 @@ check_libraries() {
         if readelf -d "$file" | grep -E 'R(UN)?PATH' | grep -qF "$build_real"; then
             fail "$file points into the build tree"
         fi
+        "$here/../symbols/check-runpath.sh" "$file" >/dev/null ||
+            fail "$file has an empty search path element"
     done < <(find "$1" -maxdepth 1 -type f \( -name '*.so*' -o -name '*.dll' \))
+    find "$1" -maxdepth 1 -type f -name '*.dll' -exec "$here/../symbols/check-runpath.sh" \
+        --origin {} + >/dev/null || fail "an installed bridge library does not search its own folder"
 }
 
 mode="$1"

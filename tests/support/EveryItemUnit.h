@@ -7,8 +7,8 @@
 #include "sdk/api/SdkTools.h"
 #include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
-#include "sdk/base/Task.h"
 #include "sdk/base/UnitItem.h"
+#include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 
 namespace iotSdk::testSupport {
@@ -24,8 +24,7 @@ inline uint64_t addUnitOfEveryItem(uint64_t sdk) {
     }
     context->module->init();
     context->module->addProduct(1, ProductKind::Commands, sizeof(codes), codes, 0x0100);
-    return static_cast<uint64_t>(
-        Task::fromPointer(context->tools->createFlashUnit(1, 2, 3, 1, 1, 0, 0)));
+    return context->tools->createFlashUnit(1, 2, 3, 1, 1, 0, 0)->handle;
 }
 
 } // namespace iotSdk::testSupport

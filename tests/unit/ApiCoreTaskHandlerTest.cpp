@@ -24,8 +24,8 @@ struct CoreHandlerFixture : ::testing::Test {
 
     void SetUp() override {
         context = SdkFactory::begin();
-        sdk = static_cast<uint64_t>(
-            Task::fromPointer(SdkFactory::finish(context, &testSupport::makeRecordingChannel)));
+        SdkFactory::finish(context, &testSupport::makeRecordingChannel);
+        sdk = context->sdkHandle;
         channel = static_cast<RecordingChannel*>(context->uiThread);
     }
     void TearDown() override { SdkFactory::release(context); }

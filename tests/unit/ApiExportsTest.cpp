@@ -6,9 +6,13 @@
 #include "korvane/kvIotSdk.h"
 #include "sdk/api/SdkHostCalls.h"
 #include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/base/TaskConfig.h"
+#include "sdk/base/UnitAttribute.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
+#include "sdk/transport/SdkBridgeDeviceUsb.h"
+#include "support/EveryItemUnit.h"
 
 namespace iotSdk {
 namespace {
@@ -134,6 +138,51 @@ TEST(ExportsReleaseUnderSanitizer, FreeWhileTheWorkerRuns) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         kvIotSdk_freeApi(sdk);
         EXPECT_EQ(SdkHostCalls::contextOfModule(sdk), nullptr);
+    }
+}
+
+TEST(ExportsRelease, HandlesKeptAfterTheFreeNameNothingInTheNextInstance) {
+    // The next instance is made the same way right after the free, so the allocator is free to
+    // hand it the objects' old addresses; its handles must still differ from the old ones.
+    struct Instance {
+        uint64_t sdk = 0;
+        uint64_t unit = 0;
+        int64_t bridge = 0;
+    };
+    auto make = [] {
+        Instance made;
+        made.sdk = kvIotSdk_factoryApi(0, 0);
+        made.unit = testSupport::addUnitOfEveryItem(made.sdk);
+        SdkContext* context = SdkHostCalls::contextOfModule(made.sdk);
+        auto* bridge = new SdkBridgeDeviceUsb(context);
+        SdkHandleRegistry::instance().add(bridge, HandleKind::Bridge, context);
+        made.bridge = handleOf(bridge);
+        return made;
+    };
+    for (int round = 0; round < 4; ++round) {
+        const Instance old = make();
+        kvIotSdk_freeApi(old.sdk);
+        const Instance next = make();
+        SdkContext* context = SdkHostCalls::contextOfModule(next.sdk);
+        ASSERT_NE(context, nullptr);
+        EXPECT_NE(next.sdk, old.sdk);
+        EXPECT_NE(next.unit, old.unit);
+        EXPECT_NE(next.bridge, old.bridge);
+        // Calls through the kept handles see unknown handles.
+        kvIotSdk_set(old.sdk, ModuleOption::SdkBridgeStatus, 9);
+        EXPECT_EQ(kvIotSdk_get(next.sdk, ModuleOption::SdkBridgeStatus), 0);
+        EXPECT_EQ(kvIotSdk_get(old.sdk, ModuleOption::SdkContinuousSweep), 0);
+        EXPECT_EQ(kvIotSdk_get(old.unit, UnitAttribute::ProductId), 0);
+        EXPECT_EQ(kvIotSdk_get(next.unit, UnitAttribute::ProductId), 1);
+        const uint8_t power[3] = {1, 2, 3};
+        EXPECT_EQ(kvIotSdk_send(old.unit, UnitItem::FlashPower, 3, power), 3);
+        EXPECT_EQ(SdkHandleRegistry::instance().bridge(old.bridge, context), nullptr);
+        EXPECT_NE(SdkHandleRegistry::instance().bridge(next.bridge, context), nullptr);
+        // A second free of the kept handle does nothing: the next instance lives on.
+        kvIotSdk_freeApi(old.sdk);
+        EXPECT_EQ(SdkHostCalls::contextOfModule(next.sdk), context);
+        EXPECT_EQ(kvIotSdk_get(next.sdk, ModuleOption::SdkContinuousSweep), 1);
+        kvIotSdk_freeApi(next.sdk);
     }
 }
 

@@ -159,7 +159,7 @@ TEST_F(UsbControlFixture, ConnectedBridgeIsBroughtUpAndRadioFramesFollowAChannel
     EXPECT_EQ(data[0], 199);
 
     studio.clearRecords();
-    TaskScan select(code(ScanStep::SelectBridge), 0, 0, Task::fromPointer(bridge));
+    TaskScan select(code(ScanStep::SelectBridge), 0, 0, handleOf(bridge));
     worker->executeSync(&select);
     EXPECT_EQ(module->currentBridge, bridge);
     EXPECT_EQ(module->getFlag(ModuleOption::KvtxDirectionToAllUnits), 0xF7);

@@ -149,7 +149,7 @@ TEST_F(BridgeFixture, BleScanMarksTheBridgeDisconnectedAndAsksTheLibraryToConnec
 
 TEST_F(BridgeFixture, DeletedBridgeIsNoLongerAKnownHandle) {
     auto* bridge = new SdkBridgeDeviceUsb(context);
-    const int64_t handle = Task::fromPointer(bridge);
+    const int64_t handle = handleOf(bridge);
     SdkHandleRegistry::instance().add(bridge, HandleKind::Bridge, context);
     EXPECT_EQ(SdkHandleRegistry::instance().bridge(handle, context), bridge);
     delete bridge;

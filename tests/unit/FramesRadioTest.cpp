@@ -195,7 +195,7 @@ TEST_F(RoadFrames, TransportResultsAndRefusals) {
 TEST_F(RoadFrames, ATriggerOfOneUnitOnBle) {
     useBle();
     module->setFlag(ModuleOption::KvtxDirectionToSingleUnit, 0x00);
-    Task* trigger = new TaskTrigger(0, 0, 0, Task::fromPointer(unit));
+    Task* trigger = new TaskTrigger(0, 0, 0, handleOf(unit));
     handler->handleTrigger(trigger);
     EXPECT_EQ(take(), bleFrame(48, Sent::Radio, {0x00, 0xA1, 0xA2, 0xA3, codeOf(15), 0x00}));
 }

@@ -236,7 +236,7 @@ TEST_F(ItemsVisitorTest, AddressAndRestartAreAlwaysAllowed) {
 
 TEST_F(ItemsVisitorTest, SendOfAnUnsupportedItemReturnsSixAndLeavesNoTrace) {
     support(UnitItem::FlashPower, false);
-    const uint64_t handle = static_cast<uint64_t>(Task::fromPointer(unit));
+    const uint64_t handle = unit->handle;
     const uint8_t value[3] = {60, 0, 0};
     EXPECT_EQ(kvIotSdk_send(handle, UnitItem::FlashPower, 3, value), StatusItemNotSupported);
 

@@ -52,7 +52,7 @@ TEST(JavaExportsGuardTest, NoExceptionLeavesAnExport) {
     EXPECT_EQ(context->module->products.count(7), 0u); // nothing stored
 
     SdkFlashUnit* unit = context->tools->createFlashUnit(1, 2, 3, 7, 1, 0, 0);
-    const jlong unitHandle = Task::fromPointer(unit);
+    const jlong unitHandle = handleOf(unit);
     jint status = 0;
     EXPECT_NO_THROW(status = Java_com_korvane_software_KorvaneSdk_read(&fake.env, nullptr,
                                                                        unitHandle, 3, 3, array));

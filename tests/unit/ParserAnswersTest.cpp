@@ -284,7 +284,7 @@ TEST_F(RoadParser, ChangedBlockCodesTakeEffectAtTheNextReport) {
     decode(report(address, {codeOf(UnitItem::Group), P(2)}));
     ASSERT_EQ(reported(unit, UnitItem::Group), (Bytes{2}));
     // The host gives the group a new code through the export: the old code means nothing now.
-    const uint64_t sdk = static_cast<uint64_t>(Task::fromPointer(module));
+    const uint64_t sdk = context->sdkHandle;
     kvIotSdk_set(sdk, UnitItem::Group, 0x70);
     decode(report(address, {codeOf(UnitItem::Group), P(3)}));
     EXPECT_EQ(reported(unit, UnitItem::Group), (Bytes{2}));

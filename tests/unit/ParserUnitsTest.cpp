@@ -27,14 +27,14 @@ TEST_F(RoadUnits, AScanAnswerMakesAUnitAndTellsTheHost) {
     worker->startScan();
     SdkFlashUnit* unit = discover(kAddress, kSecondGenProduct);
     ASSERT_NE(unit, nullptr);
-    EXPECT_NE(SdkHandleRegistry::instance().unit(Task::fromPointer(unit), context), nullptr);
+    EXPECT_NE(SdkHandleRegistry::instance().unit(handleOf(unit), context), nullptr);
     const uint8_t expected[][2] = {
         {23, 0xA0}, {24, 0xA1}, {25, 0xA2}, {26, 0}, {27, 50}, {28, 0}, {33, 10},
         {34, 70},   {35, 20},   {36, 80},   {37, 1}, {38, 2},  {39, 1}, {44, LinkState::Ready}};
     for (const auto& [attribute, value] : expected) {
         EXPECT_EQ(unit->getFlag(attribute), value) << "attribute " << int(attribute);
     }
-    const int64_t handle = Task::fromPointer(unit);
+    const int64_t handle = handleOf(unit);
     EXPECT_EQ(messagesOf(HostEvent::UnitFoundType),
               (std::vector<HostMessage>{{6, 0, handle, 0, 0, handle}}));
     // Its periodic reads follow the first scan list; its first reads and the first contact

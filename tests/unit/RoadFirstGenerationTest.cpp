@@ -89,8 +89,7 @@ struct RoadFirstGeneration : testSupport::StudioSdkFixture {
     }
     // The link state as the host reads it.
     uint8_t linkState(SdkFlashUnit* u) const {
-        return static_cast<uint8_t>(
-            kvIotSdk_get(static_cast<uint64_t>(Task::fromPointer(u)), UnitAttribute::LinkState));
+        return static_cast<uint8_t>(kvIotSdk_get(u->handle, UnitAttribute::LinkState));
     }
     size_t unitsFound() { return worker->unitsByAddress.size(); }
 
@@ -157,8 +156,7 @@ TEST_F(RoadFirstGeneration, AFreeIdIsReadyATakenOneMovesByAddressAndRestart) {
     const Bytes power = {44, 0, 0};
     uint8_t read[3] = {};
     ASSERT_TRUE(turnUntil([&] {
-        return kvIotSdk_read(static_cast<uint64_t>(Task::fromPointer(first)), UnitItem::FlashPower,
-                             3, read) == 0 &&
+        return kvIotSdk_read(first->handle, UnitItem::FlashPower, 3, read) == 0 &&
                Bytes(read, read + 3) == power;
     }));
     for (uint8_t idByte : {uint8_t{0x85}, uint8_t{0x81}}) {
@@ -219,8 +217,7 @@ TEST_F(RoadFirstGeneration, NoFreeRadioIdLeavesTheUnitUnlinked) {
     SdkFlashUnit* last = unit(64);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(linkState(last), LinkState::NoFreeRadioId);
-    EXPECT_EQ(kvIotSdk_get(static_cast<uint64_t>(Task::fromPointer(last)), UnitAttribute::RadioId),
-              0);
+    EXPECT_EQ(kvIotSdk_get(last->handle, UnitAttribute::RadioId), 0);
     EXPECT_EQ(context->unitsById.count(7), 1u);
     EXPECT_NE(context->unitsById.at(7), last);
     const auto lists = worker->periodicQueue.registeredLists();
@@ -232,7 +229,7 @@ TEST_F(RoadFirstGeneration, NoFreeRadioIdLeavesTheUnitUnlinked) {
     // It was announced all the same, and nothing goes to it.
     size_t announced = 0;
     for (const testSupport::HostMessage& m : ui->taken()) {
-        announced += m.type == HostEvent::UnitFoundType && m.a == Task::fromPointer(last) ? 1 : 0;
+        announced += m.type == HostEvent::UnitFoundType && m.a == handleOf(last) ? 1 : 0;
     }
     EXPECT_EQ(announced, 1u);
     // The host's writes are refused as unsupported, its trigger of the unit does nothing, and a

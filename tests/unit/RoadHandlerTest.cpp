@@ -68,7 +68,7 @@ TEST_F(RoadHandler, ConnectingTheUsbBridge) {
     SdkBridgeDevice* bridge = usbBridge();
     ASSERT_NE(bridge, nullptr);
     EXPECT_EQ(propertyOf(bridge, BridgeProperty::ProductId), 199);
-    EXPECT_EQ(ui->messages, (std::vector<HostMessage>{{6, 5, Task::fromPointer(bridge), 0, 0, 0}}));
+    EXPECT_EQ(ui->messages, (std::vector<HostMessage>{{6, 5, handleOf(bridge), 0, 0, 0}}));
 }
 
 TEST_F(RoadHandler, RestartingTheScan) {
@@ -93,7 +93,7 @@ TEST_F(RoadHandler, RestartingTheScan) {
             ASSERT_NE(usbBridge(), nullptr);
             EXPECT_NE(usbBridge(), before);
             EXPECT_EQ(ui->messages,
-                      (std::vector<HostMessage>{{6, 5, Task::fromPointer(usbBridge()), 0, 0, 0}}));
+                      (std::vector<HostMessage>{{6, 5, handleOf(usbBridge()), 0, 0, 0}}));
         } else {
             EXPECT_EQ(usbBridge(), nullptr);
             EXPECT_TRUE(ui->messages.empty());
@@ -115,7 +115,8 @@ TEST_F(RoadHandler, FirstContactPutsAUnitWithoutAGroupInGroupFour) {
     EXPECT_EQ(silent->initTask->subtype, code(InitStep::UnitFirstContact));
     // Without a unit, or with a handle no unit of this instance has: nothing.
     int notAUnit = 0;
-    for (int64_t d : {int64_t{0}, Task::fromPointer(&notAUnit), Task::fromPointer(module)}) {
+    for (int64_t d :
+         {int64_t{0}, Task::fromPointer(&notAUnit), static_cast<int64_t>(context->sdkHandle)}) {
         handler->handleInit(new TaskInit(code(InitStep::UnitFirstContact), 0, 0, d));
     }
 }
@@ -138,12 +139,13 @@ TEST_F(RoadHandler, Triggers) {
     SdkFlashUnit* unit = discover(kAddress, kSecondGenProduct);
     int notAUnit = 0;
     // A single-unit trigger without a unit does nothing, not even hold the line.
-    for (int64_t d : {int64_t{0}, Task::fromPointer(&notAUnit), Task::fromPointer(module)}) {
+    for (int64_t d :
+         {int64_t{0}, Task::fromPointer(&notAUnit), static_cast<int64_t>(context->sdkHandle)}) {
         handler->handleTrigger(new TaskTrigger(0, 0, 0, d));
         EXPECT_TRUE(link->sent.empty());
         EXPECT_EQ(worker->exchange.hold(), millis(0));
     }
-    handler->handleTrigger(new TaskTrigger(0, 0, 0, Task::fromPointer(unit)));
+    handler->handleTrigger(new TaskTrigger(0, 0, 0, handleOf(unit)));
     EXPECT_EQ(worker->exchange.hold(), millis(20));
     EXPECT_EQ(worker->exchange.exchangeClosed(), 1u);
     ASSERT_EQ(link->radioFrames().size(), 1u);
@@ -151,7 +153,7 @@ TEST_F(RoadHandler, Triggers) {
                                                    0xA1, 0xA2, 0xA3, codeOf(15), 0x00}));
     link->sent.clear();
     // A group mask goes to the bridge's trigger command; the unit in d plays no part.
-    handler->handleTrigger(new TaskTrigger(0, 3, 7, Task::fromPointer(unit)));
+    handler->handleTrigger(new TaskTrigger(0, 3, 7, handleOf(unit)));
     EXPECT_TRUE(link->radioFrames().empty());
     bool groupTrigger = false;
     for (const SentFrame& f : link->controlFrames()) {
@@ -180,8 +182,7 @@ TEST_F(RoadHandler, SelectingTheUsbBridgeConnectsItAndStartsTheScan) {
     ui->messages.clear();
     link->sent.clear();
 
-    handler->handleScan(
-        new TaskScan(code(ScanStep::SelectBridge), 0, 0, Task::fromPointer(bridge)));
+    handler->handleScan(new TaskScan(code(ScanStep::SelectBridge), 0, 0, handleOf(bridge)));
     EXPECT_EQ(module->currentBridge, bridge);
     EXPECT_EQ(worker->commandQueue.size(), 0u); // reset first
     EXPECT_EQ(propertyOf(bridge, BridgeProperty::Connected), 1);
@@ -332,7 +333,7 @@ struct RoadBleHandBacks : RoadFixture {
         RoadFixture::TearDown();
         win::setLibraryDirectory("");
     }
-    uint64_t sdk() const { return static_cast<uint64_t>(Task::fromPointer(module)); }
+    uint64_t sdk() const { return context->sdkHandle; }
 };
 
 TEST_F(RoadBleHandBacks, ABridgeFoundGoesBackAndItsRegistrationMakesABridge) {
@@ -352,7 +353,7 @@ TEST_F(RoadBleHandBacks, ABridgeFoundGoesBackAndItsRegistrationMakesABridge) {
     EXPECT_EQ(kvIotSdk_executeRxTxTask(sdk(), 6, 3, nativeHandle, 0x1234, 0, 0), 0);
     ASSERT_EQ(context->bleBridges.count(0x1234), 1u);
     SdkBridgeDevice* bridge = context->bleBridges.at(0x1234);
-    const int64_t handle = Task::fromPointer(bridge);
+    const int64_t handle = handleOf(bridge);
     EXPECT_EQ(bridge->nativeHandle, nativeHandle);
     EXPECT_EQ(SdkHandleRegistry::instance().bridge(handle, context), bridge);
     EXPECT_EQ(propertyOf(bridge, BridgeProperty::ProductId), 77);

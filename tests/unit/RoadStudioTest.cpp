@@ -12,6 +12,7 @@
 #include "sdk/base/HostEvent.h"
 #include "sdk/base/ModuleOption.h"
 #include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/base/TaskInit.h"
 #include "sdk/base/TaskScan.h"
 #include "sdk/model/SdkFlashUnit.h"
@@ -114,11 +115,11 @@ TEST_F(RoadStudio, FromTheBridgeToTheUnitsAndAWrite) {
     std::vector<SdkFlashUnit*> units;
     for (const Message& m : unitsFound()) {
         EXPECT_EQ(m.a, m.d);
-        units.push_back(Task::asPointer<SdkFlashUnit>(m.a));
+        units.push_back(SdkHandleRegistry::instance().unit(m.a, context));
     }
     SdkFlashUnit* key = worker->unitsByAddress.at(0x102031);
     ASSERT_NE(std::find(units.begin(), units.end(), key), units.end());
-    const uint64_t handle = static_cast<uint64_t>(Task::fromPointer(key));
+    const uint64_t handle = key->handle;
     const uint8_t attributes[][2] = {{23, 0x10}, {24, 0x20}, {25, 0x31}, {27, 42},
                                      {37, 2},    {38, 5},    {26, 1},    {28, 0}};
     for (const auto& [index, value] : attributes) {

@@ -95,7 +95,7 @@ struct HostCallbackFixture : ::testing::Test {
         worker->reset();
         worker->periodicQueue.clear();
         testSupport::loadTestCodes(module);
-        sdk = static_cast<uint64_t>(Task::fromPointer(module));
+        sdk = context->sdkHandle;
         unit = context->tools->createFlashUnit(0xA1, 0xA2, 0xA3, 50, 1, 0,
                                                RadioKind::SecondGeneration);
         unit->setFlag(UnitItem::FlashPower, 1);
@@ -113,8 +113,7 @@ struct HostCallbackFixture : ::testing::Test {
     // Requests a flash power the unit was not asked for before.
     int32_t sendPower() {
         const uint8_t value[3] = {nextPower++, 0, 0};
-        return kvIotSdk_send(static_cast<uint64_t>(Task::fromPointer(unit)), UnitItem::FlashPower,
-                             sizeof(value), value);
+        return kvIotSdk_send(unit->handle, UnitItem::FlashPower, sizeof(value), value);
     }
 
     HostMessage requested() const {
@@ -123,7 +122,7 @@ struct HostCallbackFixture : ::testing::Test {
                 static_cast<int64_t>(UnitItem::FlashPower),
                 0,
                 0,
-                Task::fromPointer(unit)};
+                handleOf(unit)};
     }
 
     // Runs the action on a thread of its own; false when it did not return within the bound

@@ -73,7 +73,7 @@ TEST_F(BleFixture, Windows10LoadsItsLibraryAndHandsOverTheSdkHandleAndCallbacks)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->variant, "win10");
     EXPECT_EQ(record->factoryCalls, 1);
-    EXPECT_EQ(record->hostContext, static_cast<void*>(module));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(record->hostContext), context->sdkHandle);
     const SdkBleLibrary::Callbacks core = SdkBleHostCallbacks::callbacks();
     EXPECT_EQ(record->decode, core.decode);
     const std::vector<KvIotBleTaskCallback> callbacks = {core.enqueueCoreTask, core.enqueueRxTxTask,
@@ -315,7 +315,7 @@ TEST_F(BleFixture, TasksCarryTheLibrarysBridgeAndUnknownBridgesAreRefused) {
 
     TaskInit restart(code(InitStep::RestartScan), 5, 6, 0);
     EXPECT_EQ(ble->executeRxTxTask(&restart), 0);
-    TaskScan connect(code(ScanStep::ConnectRequest), 0, 0, Task::fromPointer(bridge));
+    TaskScan connect(code(ScanStep::ConnectRequest), 0, 0, handleOf(bridge));
     EXPECT_EQ(ble->executeCoreTask(&connect), 0);
     EXPECT_EQ(ble->executeUiTask(&connect), 0);
     module->currentBridge = bridge;
@@ -324,7 +324,7 @@ TEST_F(BleFixture, TasksCarryTheLibrarysBridgeAndUnknownBridgesAreRefused) {
 
     // A value that is no bridge of this instance never reaches the library.
     SdkBridgeDeviceBle stranger(context);
-    TaskScan foreign(code(ScanStep::ConnectRequest), 0, 0, Task::fromPointer(&stranger));
+    TaskScan foreign(code(ScanStep::ConnectRequest), 0, 0, handleOf(&stranger));
     EXPECT_EQ(ble->executeRxTxTask(&foreign), 3);
     TaskScan garbage(code(ScanStep::ConnectRequest), 0, 0, 0x1234);
     EXPECT_EQ(ble->executeCoreTask(&garbage), 3);

@@ -134,7 +134,7 @@ TEST_F(UsbFixture, EachSerialNumberHasOneBridgeObject) {
     ASSERT_TRUE(usb->connect());
     ASSERT_EQ(context->usbBridges.size(), 1u);
     SdkBridgeDevice* first = context->usbBridges.at(L"KV-USB-A");
-    EXPECT_EQ(SdkHandleRegistry::instance().bridge(Task::fromPointer(first), context), first);
+    EXPECT_EQ(SdkHandleRegistry::instance().bridge(handleOf(first), context), first);
     EXPECT_EQ(first->linkType(), 0);
 
     studio.setBridgeAttached("KV-USB-A", false);
@@ -143,7 +143,7 @@ TEST_F(UsbFixture, EachSerialNumberHasOneBridgeObject) {
     ASSERT_EQ(context->usbBridges.size(), 2u);
     SdkBridgeDevice* second = context->usbBridges.at(L"KV-USB-B");
     EXPECT_NE(second, first);
-    EXPECT_EQ(SdkHandleRegistry::instance().bridge(Task::fromPointer(second), context), second);
+    EXPECT_EQ(SdkHandleRegistry::instance().bridge(handleOf(second), context), second);
 
     studio.setBridgeAttached("KV-USB-B", false);
     studio.setBridgeAttached("KV-USB-A", true);

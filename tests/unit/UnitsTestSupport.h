@@ -40,7 +40,7 @@ public:
     SdkInstance& operator=(const SdkInstance&) = delete;
 
     RecordingChannel* channel() { return static_cast<RecordingChannel*>(context->uiThread); }
-    uint64_t handle() const { return static_cast<uint64_t>(Task::fromPointer(module)); }
+    uint64_t handle() const { return context->sdkHandle; }
 
     // Loads distinct command codes into options 0-22 and builds the code map.
     void loadCodes() {
@@ -79,6 +79,6 @@ inline std::vector<uint64_t> allItems() {
     return items;
 }
 
-inline int64_t handleOf(const SdkFlashUnit* unit) { return Task::fromPointer(unit); }
+inline int64_t handleOf(const SdkFlashUnit* unit) { return iotSdk::handleOf(unit); }
 
 } // namespace iotSdk::unitsTest

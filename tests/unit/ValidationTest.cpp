@@ -199,7 +199,7 @@ TEST_F(ValidationCompareTest, AValueNeverReportedIsNoMatch) {
 // ---- The validation round through the worker ----
 
 struct ValidationRoundTest : ItemsFixture {
-    uint64_t handle() const { return static_cast<uint64_t>(Task::fromPointer(unit)); }
+    uint64_t handle() const { return unit->handle; }
 
     int32_t send(uint64_t item, const Bytes& value) {
         return kvIotSdk_send(handle(), item, value.size(), value.data());
@@ -418,7 +418,7 @@ TEST_F(ValidationRoundTest, RoundsOfTwoUnitsTakeTurns) {
     SdkFlashUnit* second =
         context->tools->createFlashUnit(0xB1, 0xB2, 0xB3, 50, 1, 0, RadioKind::SecondGeneration);
     second->setFlag(UnitItem::FlashPower, 1);
-    const uint64_t secondHandle = static_cast<uint64_t>(Task::fromPointer(second));
+    const uint64_t secondHandle = second->handle;
     setRetries(1);
     report(UnitItem::FlashPower, {50, 0, 0});
     second->accessor->setValue(UnitItem::FlashPower, 3, Bytes{50, 0, 0}.data());

@@ -2,6 +2,7 @@
 // the registered product names, the bridge objects and properties that result, and the
 // watcher's start and stop.
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -181,6 +182,45 @@ TEST_F(DiscoveryTest, DiscoveryStartsOnlyWithARestartAndAConnectRequestStopsIt) 
     EXPECT_EQ(world.watcherStops(), 1);
     world.advertise(0xD1, {"KV-1"});
     EXPECT_EQ(found(host).size(), 1u);
+}
+
+TEST_F(DiscoveryTest, ARestartAndAConnectRequestPauseBeforeEachOfTheirSteps) {
+    // Half a second before each of the two steps, held only as a generous lower bound.
+    constexpr auto kAtLeast = std::chrono::milliseconds(400);
+    using fakeBleWorld::Moment;
+    auto steps = [&] {
+        std::vector<Moment> out = world.moments();
+        world.clearRecords();
+        return out;
+    };
+    addProducts(api, {{1, "KV"}});
+    run(api, 4, 11, nullptr, nullptr);
+    world.clearRecords();
+
+    // Restart while discovering: the watcher stops, then starts again.
+    auto begun = std::chrono::steady_clock::now();
+    run(api, 4, 11, nullptr, nullptr);
+    std::vector<Moment> seen = steps();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].kind, Moment::WatcherStopped);
+    EXPECT_EQ(seen[1].kind, Moment::WatcherStarted);
+    EXPECT_GE(seen[0].at - begun, kAtLeast);
+    EXPECT_GE(seen[1].at - seen[0].at, kAtLeast);
+
+    // A connect request while no bridge is current: discovery stops, then the device lookup.
+    world.advertise(0xD1, {"KV-1"});
+    const std::vector<BridgeDevice*> bridges = found(host);
+    ASSERT_EQ(bridges.size(), 1u);
+    registerBridge(api, bridges[0]);
+    world.clearRecords();
+    begun = std::chrono::steady_clock::now();
+    run(api, 7, 1, nullptr, bridges[0]);
+    seen = steps();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].kind, Moment::WatcherStopped);
+    EXPECT_EQ(seen[1].kind, Moment::DeviceLookup);
+    EXPECT_GE(seen[0].at - begun, kAtLeast);
+    EXPECT_GE(seen[1].at - seen[0].at, kAtLeast);
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "blebridge/core/BleManager.h"
 #include "korvane/kvIotSdk.h"
 #include "platform/WinLibrary.h"
 #include "platform/WinVersion.h"
@@ -20,9 +19,11 @@
 #include "sdk/base/ModuleOption.h"
 #include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
+#include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/base/TaskInit.h"
 #include "sdk/base/TaskScan.h"
 #include "sdk/base/UnitItem.h"
+#include "sdk/model/SdkFlashUnit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/SdkBleLibrary.h"
@@ -57,7 +58,7 @@ struct Win10StudioUnderSanitizer : testSupport::StudioSdkFixture {
         ASSERT_TRUE(studio.loadScenario(SimStudio::defaultScenarioText()));
         beginSdk(&testSupport::makeRecordingChannel);
         ui = static_cast<testSupport::RecordingChannel*>(context->uiThread);
-        sdk = static_cast<uint64_t>(Task::fromPointer(module));
+        sdk = context->sdkHandle;
         // What a host loads: the code table, the products and the bridge model's name.
         testSupport::loadCodeTable(module, studio.codes());
         module->addProduct(kBridgeModel, ProductKind::BleName,
@@ -75,16 +76,8 @@ struct Win10StudioUnderSanitizer : testSupport::StudioSdkFixture {
     }
 
     void TearDown() override {
-        // The bridge closed and discovery off: the library instance outlives this SDK.
-        if (context != nullptr) {
-            std::lock_guard<TurnLock> turn(worker->turnLock());
-            if (module->currentBridge != nullptr && module->currentBridge->linkType() != 0) {
-                module->interfaces[1]->close();
-            }
-            if (context->bleLibrary != nullptr && context->bleLibrary->bleApi != nullptr) {
-                static_cast<iotBtWindows::BleManager*>(context->bleLibrary->bleApi)->stopScan();
-            }
-        }
+        // The release closes the bridge and stops discovery: the library instance outlives
+        // this SDK.
         StudioSdkFixture::TearDown();
         win::setLibraryDirectory("");
     }
@@ -120,13 +113,14 @@ struct Win10StudioUnderSanitizer : testSupport::StudioSdkFixture {
         run(new TaskInit(code(InitStep::RestartScan), 0, 0, 0));
         EXPECT_TRUE(turnUntil([&] { return bleBridgesAvailable().size() > before; }));
         const std::vector<Message> found = bleBridgesAvailable();
-        return found.size() > before ? Task::asPointer<SdkBridgeDevice>(found.back().a) : nullptr;
+        return found.size() > before ? SdkHandleRegistry::instance().bridge(found.back().a, context)
+                                     : nullptr;
     }
 
     // Selects the bridge and runs the worker until the host is told it scans.
     bool select(SdkBridgeDevice* bridge) {
         const size_t before = scanningMessages();
-        run(new TaskScan(code(ScanStep::SelectBridge), 0, 0, Task::fromPointer(bridge)));
+        run(new TaskScan(code(ScanStep::SelectBridge), 0, 0, handleOf(bridge)));
         return turnUntil([&] { return scanningMessages() > before; });
     }
 
@@ -141,9 +135,7 @@ struct Win10StudioUnderSanitizer : testSupport::StudioSdkFixture {
 
     uint64_t unitHandle(uint32_t address) {
         auto found = worker->unitsByAddress.find(address);
-        return found != worker->unitsByAddress.end()
-                   ? static_cast<uint64_t>(Task::fromPointer(found->second))
-                   : 0;
+        return found != worker->unitsByAddress.end() ? found->second->handle : 0;
     }
 };
 
@@ -170,14 +162,29 @@ TEST_F(Win10StudioUnderSanitizer, FoundSelectedAndUsedOverTheBleBridge) {
         EXPECT_EQ(module->getFlag(ModuleOption::SdkBridgeIdentity + i), identity[i]) << i;
     }
 
-    // A validated write: sent in two packets, read back, confirmed.
+    // A validated write: sent, read back, confirmed.
     const uint64_t key = unitHandle(kKeyLight);
     ASSERT_NE(key, 0u);
     const uint8_t power[3] = {60, 0, 0};
     ASSERT_EQ(kvIotSdk_send(key, UnitItem::FlashPower, 3, power), 0);
     ASSERT_TRUE(turnUntil([&] { return itemChange(key, 3, ItemChange::WriteConfirmed); }));
     EXPECT_EQ(studio.unitValue(kKeyLight, 3).at(0), 60);
-    EXPECT_EQ(studio.bleBridgeState(kBleAddress).brokenSplits, 0u);
+
+    // A name of 16 bytes makes a radio frame longer than a packet: it goes as a first packet
+    // (0x21) and a second (0x22) of one sequence, which the bridge joins; the name's last bytes
+    // ride in the second, and the unit holds the whole name.
+    const sim::SimBleBridgeState before = studio.bleBridgeState(kBleAddress);
+    const std::string newName = "Key light west 1";
+    ASSERT_EQ(newName.size(), 16u);
+    ASSERT_EQ(kvIotSdk_send(key, UnitItem::FriendlyName, newName.size(),
+                            reinterpret_cast<const uint8_t*>(newName.data())),
+              0);
+    ASSERT_TRUE(turnUntil([&] { return itemChange(key, 4, ItemChange::WriteConfirmed); }));
+    const sim::SimBleBridgeState after = studio.bleBridgeState(kBleAddress);
+    EXPECT_GT(after.joinedFrames, before.joinedFrames);
+    EXPECT_EQ(after.brokenSplits, 0u);
+    EXPECT_EQ(studio.unitValue(kKeyLight, UnitItem::FriendlyName),
+              Bytes(newName.begin(), newName.end()));
 
     // A write the unit refuses is abandoned once the retries are spent.
     module->setFlag(ModuleOption::SdkMaxRetries, 1);
@@ -205,7 +212,7 @@ TEST_F(Win10StudioUnderSanitizer, DeselectedReselectedAndBackAfterGoingOutOfReac
 
     // Deselected for the USB bridge: the library closes the BLE bridge; selected again, it
     // connects anew.
-    ASSERT_TRUE(select(Task::asPointer<SdkBridgeDevice>(usb[0].a)));
+    ASSERT_TRUE(select(SdkHandleRegistry::instance().bridge(usb[0].a, context)));
     EXPECT_FALSE(studio.bleBridgeState(kBleAddress).notifying);
     ASSERT_TRUE(select(bridge));
     EXPECT_TRUE(studio.bleBridgeState(kBleAddress).notifying);
