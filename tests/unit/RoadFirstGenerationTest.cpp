@@ -234,7 +234,7 @@ TEST_F(RoadFirstGeneration, NoFreeRadioIdLeavesTheUnitUnlinked) {
     EXPECT_EQ(announced, 1u);
     // The host's writes are refused as unsupported, its trigger of the unit does nothing, and a
     // status broadcast asks no rewrite of it: each would go out to radio id 0.
-    const uint64_t handle = static_cast<uint64_t>(Task::fromPointer(last));
+    const uint64_t handle = last->handle;
     const uint8_t value[16] = {1, 1, 1};
     for (uint64_t item :
          {UnitItem::Audio, UnitItem::ChargeMode, UnitItem::FlashPower, UnitItem::ModLampPower,

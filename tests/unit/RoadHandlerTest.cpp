@@ -405,7 +405,7 @@ TEST_F(RoadBleHandBacks, RepeatedConnectedStepsKeepThePeriodicQueueWithinItsBoun
         fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win10Name()), 77, "Studio");
     ASSERT_NE(native, nullptr);
     ASSERT_EQ(kvIotSdk_executeRxTxTask(sdk(), 6, 3, Task::fromPointer(native), 0x1234, 0, 0), 0);
-    const int64_t handle = Task::fromPointer(context->bleBridges.at(0x1234));
+    const int64_t handle = handleOf(context->bleBridges.at(0x1234));
     const uint8_t setupCode = bridgeCommandCode(kLinkTypeBle, BridgeCommand::Setup);
     for (const Case& c : cases) {
         handler->handleScan(new TaskScan(code(ScanStep::SelectBridge), 0, 0, handle));

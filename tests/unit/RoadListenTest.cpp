@@ -125,7 +125,7 @@ TEST_F(RoadListen, AHostCallGetsInBeforeTheListenEnds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     // The worker is now in the listen after the last unit's answer (or about to be).
-    const uint64_t sdk = static_cast<uint64_t>(Task::fromPointer(module));
+    const uint64_t sdk = context->sdkHandle;
     const int32_t result =
         kvIotSdk_executeRxTxTask(sdk, static_cast<int32_t>(code(TaskType::Status)),
                                  static_cast<int32_t>(code(StatusKind::BridgeStatus)), 0, 0, 0, 0);
