@@ -7,13 +7,15 @@ self=scripts/demo.sh
 
 usage() {
     cat <<USAGE
-Usage: $self [--ble] [--help]
+Usage: $self [--ble | --bluez] [--help]
 
 Runs the Java demo host against the simulated studio: it finds the radio bridges, selects one,
 reads the flash units' settings, changes a unit's flash power and fires its group. First
 installs the Debian packages the demo needs (with sudo when not root) and builds what it runs.
 
   --ble    run the story over the studio's Bluetooth LE bridge instead of its USB bridge
+  --bluez  the --ble story through the BlueZ platform layer: the studio's BlueZ face serves the
+           bridge as org.bluez on a private D-Bus bus that the demo starts (and stops)
   --help   show this text and exit
 
 Environment:
@@ -32,7 +34,7 @@ for arg in "$@"; do
         usage
         exit 0
         ;;
-    --ble) demo_args+=("$arg") ;;
+    --ble | --bluez) demo_args+=("$arg") ;;
     *)
         echo "$self: unknown argument '$arg'" >&2
         echo "Try '$self --help'." >&2
@@ -72,6 +74,9 @@ if [ "$configured" = no ]; then
 fi
 targets=(KorvaneSoftwareSdk KorvaneSoftwareBleWin10 kv_sim_hidapi kv_sim_bleplatform
     korvane_demo)
+if [[ " ${demo_args[*]-} " == *" --bluez "* ]]; then
+    targets+=(kv_sim_bluez_program)
+fi
 echo "Building the demo: the core library, the Windows 10 BLE bridge library, the Java classes" \
     "and the simulated studio (a first build takes a minute) ..."
 # Progress in steps of a tenth; the whole output only when the build fails.

@@ -3,9 +3,13 @@
 #   scripts/setup.sh [demo]     with demo: only those the demo needs
 set -euo pipefail
 
-demo_packages=(cmake ninja-build g++ pkg-config libhidapi-dev openjdk-17-jdk-headless)
+# libsystemd-dev: sd-bus, through which the Bluetooth LE platform layer reaches BlueZ;
+# dbus-daemon: the private bus of the demo's --bluez story and of the tests.
+demo_packages=(cmake ninja-build g++ pkg-config libhidapi-dev libsystemd-dev dbus-daemon
+               openjdk-17-jdk-headless)
+# python3-dbusmock: a mock BlueZ on the tests' private bus.
 packages=("${demo_packages[@]}" clang clang-format libclang-rt-14-dev libgtest-dev
-          libgmock-dev libbenchmark-dev)
+          libgmock-dev libbenchmark-dev python3-dbusmock)
 if [ "${1:-}" = demo ]; then
   packages=("${demo_packages[@]}")
 fi

@@ -1,13 +1,12 @@
 #include "blebridge/core/BridgeDevice.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "blebridge/core/BleContext.h"
 #include "blebridge/core/BleLogger.h"
 #include "blebridge/core/BleManager.h"
+#include "blebridge/core/BridgePauses.h"
 #include "blebridge/core/LiveBridges.h"
 #include "blebridge/core/OpCodes.h"
 
@@ -31,11 +30,6 @@ constexpr size_t kSplitFrom = 20;
 constexpr size_t kFirstPayload = 16;
 constexpr size_t kSecondPayload = 18;
 constexpr size_t kSplitCapacity = 2 + kFirstPayload + kSecondPayload;
-constexpr int kPacketPauseMs = 25;
-constexpr int kPollPauseMs = 5;
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 uint8_t bridgeDirection(uint8_t direction) {
     switch (direction) {
     case kDirectionOneUnit:
@@ -142,11 +136,11 @@ int32_t BridgeDevice::write(size_t length, const uint8_t* data) {
     std::memcpy(first + 4, data + 2, kFirstPayload);
     uint8_t second[kPacketSize] = {kSecondPacketMark, sequence};
     std::memcpy(second + 2, data + 2 + kFirstPayload, length - 2 - kFirstPayload);
-    pause(kPacketPauseMs);
+    BridgePauses::pause(BridgePauses::packet);
     writeRaw(kPacketSize, first);
-    pause(kPacketPauseMs);
+    BridgePauses::pause(BridgePauses::packet);
     writeRaw(kPacketSize, second);
-    pause(kPacketPauseMs);
+    BridgePauses::pause(BridgePauses::packet);
     context->bleManager->sequence = static_cast<uint8_t>(sequence + 1);
     return 0;
 }
@@ -160,7 +154,7 @@ int32_t BridgeDevice::writeAndListen(size_t length, const uint8_t* data) {
         connect();
         return 0;
     }
-    pause(kPollPauseMs);
+    BridgePauses::pause(BridgePauses::poll);
     const uint8_t poll = kPoll;
     writeRaw(1, &poll);
     return 0;

@@ -8,6 +8,7 @@
 #include "blebridge/core/BleContext.h"
 #include "blebridge/core/BleManager.h"
 #include "blebridge/core/BridgeDevice.h"
+#include "blebridge/core/BridgePauses.h"
 #include "blebridge/core/LiveBridges.h"
 #include "blebridge/core/OpCodes.h"
 #include "blebridge/core/OpDispatcherRxTx.h"
@@ -18,15 +19,6 @@
 #include "blebridge/core/OpThreadRxTx.h"
 
 namespace iotBtWindows {
-
-namespace {
-
-// Each half of the pause around a change of the current bridge, and of a restart.
-constexpr int kSettleMs = 500;
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-} // namespace
 
 void OpHandlerRxTx::onUnroutedTask(OpTask&) {}
 
@@ -57,14 +49,14 @@ void OpHandlerRxTx::onConnectRequest(OpTaskScan& task) {
     if (owner == nullptr) {
         return;
     }
-    pause(kSettleMs);
+    BridgePauses::pause(BridgePauses::settle);
     if (context->currentBridge == nullptr) {
         context->bleManager->stopScan();
     } else if (context->currentBridge != owner) {
         context->currentBridge->disconnect();
     }
     context->currentBridge = owner;
-    pause(kSettleMs);
+    BridgePauses::pause(BridgePauses::settle);
     if (owner->isDeviceReady()) {
         context->threadRxTx->execute(OpTaskScan(code(ScanStep::DeviceReady), nullptr, 0, owner));
     } else {
@@ -91,14 +83,14 @@ void OpHandlerRxTx::onDeviceReady(OpTaskScan& task) {
 }
 
 void OpHandlerRxTx::onRestartScan() {
-    pause(kSettleMs);
+    BridgePauses::pause(BridgePauses::settle);
     if (context->currentBridge != nullptr) {
         context->currentBridge->disconnect();
     } else {
         context->bleManager->stopScan();
     }
     context->currentBridge = nullptr;
-    pause(kSettleMs);
+    BridgePauses::pause(BridgePauses::settle);
     // The objects stay: the host's bridge records keep pointing at them.
     context->bridges.clear();
     context->bleManager->startScan();

@@ -10,7 +10,9 @@ using SdkClockType = std::chrono::steady_clock;
 using TimePoint = SdkClockType::time_point;
 using Duration = SdkClockType::duration;
 
-inline TimePoint clockNow() { return SdkClockType::now(); }
+// The current time of that clock. Out of line, in a file of its own, so that a test program
+// can stand in a clock of its own (a fuzz target drives a virtual one).
+TimePoint clockNow();
 
 constexpr Duration millis(long long ms) {
     return std::chrono::duration_cast<Duration>(std::chrono::milliseconds(ms));

@@ -104,7 +104,7 @@ int32_t DataAccessorBuffer::read(uint64_t item, ValueSet set, size_t* size, cons
     }
     size_t count = 0;
     const unsigned char* entry = rings.withRing(item, set, [&count](auto& ring) {
-        using Ring = std::remove_reference_t<decltype(ring)>;
+        using Ring [[maybe_unused]] = std::remove_reference_t<decltype(ring)>;
         count = ring.Ring::elementCount();
         return ring.Ring::acquireRead();
     });
@@ -131,7 +131,7 @@ int32_t DataAccessorBuffer::store(uint64_t item, ValueSet set, size_t length,
     }
     std::atomic_flag& flag = writing[item][setIndex(set)];
     return rings.withRing(item, set, [&](auto& ring) {
-        using Ring = std::remove_reference_t<decltype(ring)>;
+        using Ring [[maybe_unused]] = std::remove_reference_t<decltype(ring)>;
         const size_t count = ring.Ring::elementCount();
         const size_t kept = bytes != nullptr ? std::min(length, count) : 0;
         bool changed = false;
@@ -157,7 +157,7 @@ void DataAccessorBuffer::release(uint64_t item, ValueSet set) {
         return;
     }
     rings.withRing(item, set, [](auto& ring) {
-        using Ring = std::remove_reference_t<decltype(ring)>;
+        using Ring [[maybe_unused]] = std::remove_reference_t<decltype(ring)>;
         ring.Ring::releaseRead();
     });
 }

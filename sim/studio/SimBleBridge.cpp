@@ -48,9 +48,13 @@ std::string SimBleBridge::deviceId() const {
 void SimBleBridge::setInReach(bool inReach) {
     setAttached(inReach);
     if (!inReach) {
-        notifying = false;
-        firstPacketHeld = false;
+        linkClosed();
     }
+}
+
+void SimBleBridge::linkClosed() {
+    notifying = false;
+    firstPacketHeld = false;
 }
 
 bool SimBleBridge::takeWriteFailure() {

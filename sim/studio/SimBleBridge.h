@@ -47,9 +47,11 @@ public:
     std::vector<std::vector<uint8_t>> receiveWrite(const uint8_t* data, size_t length,
                                                    SimRadioMedium& medium);
     void setNotifying(bool on) { notifying = on; }
-    // Out of reach the connection drops: the CCCD goes back to off and a half-sent split frame
-    // is forgotten.
+    // Out of reach the connection drops (see linkClosed).
     void setInReach(bool inReach);
+    // The connection to the host ended: the CCCD goes back to off and a half-sent split frame
+    // is forgotten.
+    void linkClosed();
     // Counts one GATT write; true when it is to fail.
     bool takeWriteFailure();
     // Restarts the count of writes for failWritesFrom.

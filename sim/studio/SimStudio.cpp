@@ -377,17 +377,21 @@ std::vector<std::vector<uint8_t>> SimStudio::transmit(uint8_t channel, const uin
 }
 
 void SimStudio::hintOtherChannel(uint8_t channel) {
-    // Said once per scenario: a host whose units stay silent learns where they listen.
-    channelHintGiven = true;
+    // Said once per scenario: a host whose units stay silent learns where they listen. A frame
+    // on the channel's byte for the other radio kind is no hint: the units are on that channel.
     std::set<int32_t> listening;
     for (const auto& candidate : units) {
         listening.insert(candidate->channelIndex());
     }
+    const int32_t sent = SimFlashUnit::channelIndexOf(channel);
+    if (listening.count(sent) != 0) {
+        return;
+    }
+    channelHintGiven = true;
     std::string where;
     for (int32_t index : listening) {
         where += (where.empty() ? "" : ", ") + std::to_string(index);
     }
-    const int32_t sent = SimFlashUnit::channelIndexOf(channel);
     std::fprintf(stderr,
                  "kv studio: no flash unit listens on the radio channel the bridge sends on "
                  "(channel %s); the scenario's units listen on channel %s\n",
@@ -438,9 +442,11 @@ hid_device_* SimStudio::hidOpen(unsigned short vendorId, unsigned short productI
         if (!bridge->attached() || (serial != nullptr && wide(bridge->serial()) != serial)) {
             continue;
         }
-        handleStore.push_back(std::make_unique<hid_device_>());
-        hid_device_* device = handleStore.back().get();
-        device->serialNumber = handleStore.size();
+        if (handlesMade % kHandleBlock == 0) {
+            handleBlocks.push_back(std::make_unique<hid_device_[]>(kHandleBlock));
+        }
+        hid_device_* device = &handleBlocks.back()[handlesMade % kHandleBlock];
+        device->serialNumber = ++handlesMade;
         handles[device] = Handle{bridge.get(), false};
         ++bridge->openHandles;
         ++usage.openHandles;
@@ -764,6 +770,14 @@ SimGattAnswer SimStudio::bleWriteDescriptor(uint64_t address, uint16_t value) {
         bridge->setNotifying((value & 0x0001) != 0);
     }
     return answer;
+}
+
+void SimStudio::bleLinkClosed(uint64_t address) {
+    std::lock_guard<std::mutex> lock(mutex);
+    SimBleBridge* bridge = bleBridge(address);
+    if (bridge != nullptr) {
+        bridge->linkClosed();
+    }
 }
 
 } // namespace iotSdk::sim

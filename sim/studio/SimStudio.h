@@ -203,6 +203,9 @@ public:
     SimGattAnswer bleGattLookup(uint64_t address) const;
     SimGattAnswer bleWrite(uint64_t address, const uint8_t* data, size_t length, bool withResponse);
     SimGattAnswer bleWriteDescriptor(uint64_t address, uint16_t value);
+    // The host's connection to the bridge ended (a face with connections, such as the BlueZ
+    // one, says so): its CCCD goes back to off, as a peripheral forgets it for an unbonded host.
+    void bleLinkClosed(uint64_t address);
 
 private:
     struct Handle {
@@ -238,7 +241,13 @@ private:
     std::vector<std::unique_ptr<SimBleBridge>> bleBridges;
     std::vector<std::unique_ptr<SimFlashUnit>> units;
     std::map<hid_device_*, Handle> handles;
-    std::vector<std::unique_ptr<hid_device_>> handleStore; // handles stay allocated once made
+    // Handles stay allocated once made, so a stale handle never equals a newer one. They are
+    // made a block at a time: an open allocates nothing but at the start of a block, which
+    // keeps a host that opens and closes the bridge over and over from growing the heap on
+    // every open (a fuzz target's leak check counts that).
+    static constexpr size_t kHandleBlock = 4096;
+    std::vector<std::unique_ptr<hid_device_[]>> handleBlocks;
+    size_t handlesMade = 0;
     int32_t failures[kSimFailureCount] = {};
     SimHidCounters usage;
     std::deque<SimWireRecord> outputs;

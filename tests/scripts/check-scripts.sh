@@ -73,6 +73,7 @@ done <<CASES
 demo help|0|^Usage: scripts/demo.sh|-|KV_BUILD_DIR=$fresh|demo.sh --help
 demo help names the scenario setting|0|KV_STUDIO_SCENARIO|-|KV_BUILD_DIR=$fresh|demo.sh -h
 demo help after an argument|0|^Usage: scripts/demo.sh|-|KV_BUILD_DIR=$fresh|demo.sh --ble --help
+demo help names the BlueZ road|0|--bluez|-|KV_BUILD_DIR=$fresh|demo.sh --bluez --help
 demo unknown argument|2|-|scripts/demo.sh: unknown argument '--usb'|KV_BUILD_DIR=$fresh|demo.sh --usb
 demo second argument|2|-|unknown argument 'extra'|KV_BUILD_DIR=$fresh|demo.sh --ble extra
 demo build folder a file|2|-|build folder '$work/a-file' is not a directory|KV_BUILD_DIR=$work/a-file|demo.sh

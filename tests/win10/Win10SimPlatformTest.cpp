@@ -22,6 +22,7 @@
 #include "sim/studio/SimStudio.h"
 #include "tests/ble/BridgeExports.h"
 #include "tests/ble/HostCallLog.h"
+#include "tests/ble/RecordingHost.h"
 
 namespace win10SimTest {
 namespace {
@@ -36,72 +37,12 @@ constexpr uint64_t kBridge = 0xC0FFEE5A1001ULL;
 
 using bleTestSupport::HostCall;
 
-// What the library sent to its host, from any thread.
-struct Host : bleTestSupport::HostCallLog {
-    void* api = nullptr;
-    int64_t nextRecord = 0x7000;
-
-    size_t size() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return calls.size();
-    }
-    // Queued tasks of the kind so far.
-    int count(int32_t type, int32_t subtype) {
-        std::lock_guard<std::mutex> lock(mutex);
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const HostCall& t) {
-            return t.type == type && t.subtype == subtype && t.kind == HostCall::Enqueue;
-        }));
-    }
-    // Waits (bounded) until n queued tasks of the kind have arrived; the n-th.
-    bool waitFor(int32_t type, int32_t subtype, int n = 1, HostCall* found = nullptr) {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(20), [&] {
-            int seen = 0;
-            for (const HostCall& t : calls) {
-                if (t.kind == HostCall::Enqueue && t.type == type && t.subtype == subtype &&
-                    ++seen == n) {
-                    if (found != nullptr) {
-                        *found = t;
-                    }
-                    return true;
-                }
-            }
-            return false;
-        });
-    }
-};
-
 struct Library : bleTestSupport::BridgeExports {
     static const Library& instance() {
         static const Library library{load(win10Library(KV_WIN10_LIBRARY_DIR))};
         return library;
     }
 };
-
-int32_t enqueue(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c, int64_t) {
-    static_cast<Host*>(host)->add(HostCall{HostCall::Enqueue, type, subtype, a, 0, c, 0, {}, {}});
-    return 0;
-}
-
-// As the core SDK does: a record for a registered bridge, told to the library nested.
-int32_t execute(void* host, int32_t type, int32_t subtype, int64_t a, int64_t, int64_t c, int64_t) {
-    auto* record = static_cast<Host*>(host);
-    record->add(HostCall{HostCall::Execute, type, subtype, a, 0, c, 0, {}, {}});
-    if (type == 6 && subtype == 3) {
-        int64_t id = 0;
-        {
-            std::lock_guard<std::mutex> lock(record->mutex);
-            id = record->nextRecord++;
-        }
-        Library::instance().executeRxTxTask(record->api, 6, 4, reinterpret_cast<void*>(id), 0,
-                                            reinterpret_cast<void*>(a));
-    }
-    return 0;
-}
-
-int32_t decode(void*, size_t, const uint8_t*) { return 0; }
-
-int32_t unused(void*, int32_t, int32_t, int64_t, int64_t, int64_t, int64_t) { return 0; }
 
 // Library instances live as long as the process.
 std::vector<void*>& keptInstances() {
@@ -112,7 +53,7 @@ std::vector<void*>& keptInstances() {
 struct SimPlatformTest : ::testing::Test {
     const Library& lib = Library::instance();
     SimStudio& studio = SimStudio::instance();
-    Host host;
+    bleTestSupport::RecordingHost host;
     void* api = nullptr;
     BridgeDevice* bridge = nullptr;
 
@@ -120,8 +61,8 @@ struct SimPlatformTest : ::testing::Test {
         std::string error;
         ASSERT_TRUE(studio.loadScenarioFile(KV_WIN10_SCENARIO, &error)) << error;
         ASSERT_NE(lib.factoryApi, nullptr);
-        host.api = api =
-            lib.factoryApi(&host, decode, unused, enqueue, unused, unused, execute, unused);
+        host.lib = &lib;
+        api = host.create();
         keptInstances().push_back(api);
         ASSERT_EQ(lib.addProduct(api, 200, 6, "KV-BLE"), 0);
         // The bridge as discovery finds it, registered as the core SDK registers it.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/bluez/kvSimBluez.h"
 #include "sim/studio/kvSimStudio.h"
 
 namespace {
@@ -62,6 +63,10 @@ JNIEXPORT jboolean JNICALL Java_com_korvane_software_tests_SimStudio_setUnitRefu
     return kvSim_setUnitRefuses(static_cast<uint32_t>(address), item, refuse ? 1 : 0) == 0
                ? JNI_TRUE
                : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_korvane_software_tests_SimStudio_serveBluez(JNIEnv*, jclass) {
+    return kvSimBluez_start(nullptr) == 0 ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_korvane_software_tests_SimStudio_setBleBridgeInReach(

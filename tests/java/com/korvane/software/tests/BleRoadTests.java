@@ -53,6 +53,7 @@ public final class BleRoadTests {
     }
 
     private void story() throws Exception {
+        SimStudio.serveBluezWhenAsked();
         checkEquals(0, sdk.sdkExecuteCoreTask(h, TASKTYPE_INIT, INITSTEP_START, 0, 0, 0, 0), "start");
         await(Message::isInitialised, "Initialised");
 

@@ -78,6 +78,7 @@ public final class BleWin81Tests {
 
     /** Starts the SDK with the studio's codes and the bridge product; returns the host. */
     static RadioRoadTests.Host startedHost() throws Exception {
+        SimStudio.serveBluezWhenAsked();
         RadioRoadTests.Host host = new RadioRoadTests.Host();
         byte[] prefix = BRIDGE_PREFIX.getBytes(StandardCharsets.US_ASCII);
         host.sdk.addProduct(host.h, BRIDGE_PRODUCT, 4, prefix.length, prefix, 0);

@@ -12,6 +12,20 @@ final class SimStudio {
 
     private SimStudio() {}
 
+    /**
+     * With the system property korvane.test.bluez set to true: serves this studio's BLE bridges
+     * as org.bluez on the bus of DBUS_SYSTEM_BUS_ADDRESS (the tests' private bus), from this
+     * process, so that the BlueZ platform layer reaches the bridges this class looks into.
+     * Called before the SDK starts.
+     */
+    static void serveBluezWhenAsked() {
+        if (Boolean.getBoolean("korvane.test.bluez") && !serveBluez()) {
+            throw new AssertionError("the studio's BlueZ face did not start");
+        }
+    }
+
+    private static native boolean serveBluez();
+
     static native void clearRecords();
 
     static native int outputReportCount();

@@ -60,7 +60,7 @@ final class TestRunner {
                 Path.of(System.getProperty("java.home"), "bin", "java").toString(),
                 "-Xcheck:jni", "-cp", System.getProperty("java.class.path")));
         for (String property : List.of("korvane.sdk.library", "korvane.test.simSupport",
-                "korvane.studio.codes")) {
+                "korvane.studio.codes", "korvane.test.bluez")) {
             command.add("-D" + property + "=" + System.getProperty(property));
         }
         command.add(mainClass.getName());

@@ -1,0 +1,212 @@
+#pragma once
+
+// BlueZ on a private bus, for the layer under test: one dbus-daemon of the test program's own
+// (its address exported as DBUS_SYSTEM_BUS_ADDRESS, which is all the layer reads), and per test
+// python-dbusmock's bluez5 template claiming org.bluez on it, driven through mockctl.py. Debian's
+// dbusmock is for /usr/bin/python3, which is called by its path.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace bluezTest {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+// A new bridge address for every test, so that what an earlier test left behind never counts.
+inline uint64_t nextAddress() {
+    static std::atomic<uint64_t> next{0xC0FFEE5A1001ULL};
+    return next++;
+}
+
+// An address as BlueZ writes it.
+inline std::string addressText(uint64_t address) {
+    char text[18];
+    std::snprintf(
+        text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X",
+        static_cast<unsigned>(address >> 40) & 0xFF, static_cast<unsigned>(address >> 32) & 0xFF,
+        static_cast<unsigned>(address >> 24) & 0xFF, static_cast<unsigned>(address >> 16) & 0xFF,
+        static_cast<unsigned>(address >> 8) & 0xFF, static_cast<unsigned>(address) & 0xFF);
+    return text;
+}
+
+// Runs a command line, returns its standard output; the exit status in *status.
+inline std::string run(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        if (status != nullptr) {
+            *status = -1;
+        }
+        return out;
+    }
+    char buffer[512];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+        out.append(buffer, got);
+    }
+    const int result = pclose(pipe);
+    if (status != nullptr) {
+        *status = result;
+    }
+    return out;
+}
+
+inline pid_t spawn(const std::vector<std::string>& args, const std::string& logFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+inline void stopProcess(pid_t pid) {
+    if (pid <= 0) {
+        return;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// The test program's bus daemon, started once, stopped when the program exits.
+class PrivateBus {
+public:
+    static PrivateBus& instance() {
+        static PrivateBus* bus = new PrivateBus();
+        return *bus;
+    }
+    bool ok() const { return daemonPid > 0 && !address.empty(); }
+    const std::string& busAddress() const { return address; }
+
+    // Stops the daemon (the bus goes away under the layer); start() brings a new one.
+    void stop() {
+        if (daemonPid > 0) {
+            kill(daemonPid, SIGKILL);
+            daemonPid = -1;
+        }
+    }
+    void start() {
+        const std::string out =
+            run("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1");
+        const size_t line = out.find('\n');
+        if (line == std::string::npos) {
+            return;
+        }
+        address = out.substr(0, line);
+        daemonPid = std::atoi(out.c_str() + line + 1);
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+    }
+
+private:
+    PrivateBus() {
+        start();
+        std::atexit([] { instance().stop(); });
+    }
+
+    std::string address;
+    pid_t daemonPid = -1;
+};
+
+// python-dbusmock's BlueZ on the private bus.
+class MockBluez {
+public:
+    MockBluez() = default;
+    MockBluez(const MockBluez&) = delete;
+    MockBluez& operator=(const MockBluez&) = delete;
+    ~MockBluez() { stop(); }
+
+    // Starts the mock and waits until org.bluez is on the bus.
+    bool start() {
+        if (!PrivateBus::instance().ok()) {
+            return false;
+        }
+        pid = spawn({kPython, "-m", "dbusmock", "--system", "--template", "bluez5"},
+                    std::string(KV_BLUEZ_LOG_DIR) + "/mock-bluez-" + std::to_string(getpid()) +
+                        ".log");
+        return pid > 0 && ctl("wait");
+    }
+    // BlueZ goes away: its bus name vanishes with the process.
+    void stop() {
+        stopProcess(pid);
+        pid = -1;
+    }
+
+    // One mockctl.py command; false when it failed. Its output in *out.
+    bool ctl(const std::string& arguments, std::string* out = nullptr) {
+        int status = 0;
+        const std::string text =
+            run(std::string(kPython) + " " + KV_BLUEZ_MOCKCTL + " " + arguments, &status);
+        if (out != nullptr) {
+            *out = text;
+        }
+        return status == 0;
+    }
+    // Adds a bridge; its device path.
+    std::string bridge(const std::string& address, const std::string& name,
+                       const std::string& options = "") {
+        std::string out;
+        if (!ctl("bridge " + address + " '" + name + "' " + options, &out)) {
+            ADD_FAILURE() << "the mock bridge was not added: " << out;
+            return {};
+        }
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) {
+            out.pop_back();
+        }
+        return out;
+    }
+    // The lines of mockctl.py's calls command.
+    std::vector<std::string> calls(const std::string& path, const std::string& method) {
+        std::string out;
+        ctl("calls " + path + " " + method, &out);
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+            lines.push_back(out.substr(start, end - start));
+        }
+        return lines;
+    }
+
+private:
+    pid_t pid = -1;
+};
+
+// Waits (bounded: failing tests end, passing ones never wait this long) until the test holds.
+inline bool eventually(const std::function<bool()>& test,
+                       std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!test()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace bluezTest
