@@ -9,7 +9,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,8 +21,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace bluezTest {
 
@@ -67,22 +65,37 @@ inline std::string run(const std::string& command, int* status = nullptr) {
     return out;
 }
 
-inline pid_t spawn(const std::vector<std::string>& args, const std::string& logFile) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+// Starts a program whose standard output and error go to the log file and, when outFd is not
+// -1, whose descriptor 3 is outFd. It dies with the test program, also when that one crashes.
+inline pid_t spawn(const std::vector<std::string>& args, const std::string& logFile,
+                   int outFd = -1) {
     std::vector<char*> argv;
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
+    const int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls until exec.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+        if (outFd >= 0) {
+            dup2(outFd, 3);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
     }
-    posix_spawn_file_actions_destroy(&actions);
+    if (log >= 0) {
+        close(log);
+    }
     return pid;
 }
 
@@ -106,20 +119,30 @@ public:
 
     // Stops the daemon (the bus goes away under the layer); start() brings a new one.
     void stop() {
-        if (daemonPid > 0) {
-            kill(daemonPid, SIGKILL);
-            daemonPid = -1;
-        }
+        stopProcess(daemonPid);
+        daemonPid = -1;
     }
     void start() {
-        const std::string out =
-            run("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1");
-        const size_t line = out.find('\n');
-        if (line == std::string::npos) {
+        int pipeFds[2];
+        if (pipe2(pipeFds, O_CLOEXEC) != 0) {
             return;
         }
-        address = out.substr(0, line);
-        daemonPid = std::atoi(out.c_str() + line + 1);
+        daemonPid = spawn(
+            {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"},
+            std::string(KV_BLUEZ_LOG_DIR) + "/bus-" + std::to_string(getpid()) + ".log",
+            pipeFds[1]);
+        close(pipeFds[1]);
+        std::string line;
+        char c = 0;
+        while (read(pipeFds[0], &c, 1) == 1 && c != '\n') {
+            line.push_back(c);
+        }
+        close(pipeFds[0]);
+        if (line.empty()) {
+            stop();
+            return;
+        }
+        address = line;
         setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
     }
 
