@@ -188,7 +188,7 @@ bool startBle(benchHost::Host& host, std::string* error) {
     host.context = iotSdk::SdkFactory::begin();
     iotSdk::SdkTarvexModule* module =
         iotSdk::SdkFactory::finish(host.context, &benchHost::makeRecordingChannel);
-    host.sdk = static_cast<uint64_t>(iotSdk::Task::fromPointer(module));
+    host.sdk = host.context->sdkHandle;
     host.channel = static_cast<benchHost::RecordingChannel*>(host.context->uiThread);
     host.loadCodeTable(studio.codes());
     static const char kBridgeModel[] = "KV-BLE";

@@ -92,8 +92,9 @@ KV_IOT_SDK_EXPORT uint8_t kvIotSdk_get(uint64_t handle, uint64_t index);
  * shorter value is zero-filled, a longer one cut. Results: KV_STATUS_OK; KV_STATUS_SIZE_DIFFERS
  * when length is not the item's size (the value is still stored and written);
  * KV_STATUS_NULL_HANDLE; KV_STATUS_UNSUPPORTED for an item that takes no writes (outside 0-14,
- * or the flash count); KV_STATUS_ITEM_NOT_SUPPORTED when the unit does not support it; nothing
- * is written for these last three. Any thread, one sending thread per unit at a time.
+ * or the flash count); KV_STATUS_ITEM_NOT_SUPPORTED when the unit does not support it, or is a
+ * first-generation unit without a radio id (KV_LINKSTATE_NO_FREE_RADIO_ID); nothing is written
+ * for these last three. Any thread, one sending thread per unit at a time.
  * The Java binding's send differs on a value of another size: it completes a shorter value
  * from the unit's reported value (a longer one is cut) and answers KV_STATUS_OK (0) where this
  * export answers KV_STATUS_SIZE_DIFFERS. The value layouts: "Item values" in kvIotSdkCodes.h. */

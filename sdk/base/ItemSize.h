@@ -25,6 +25,9 @@ inline constexpr uint64_t ItemSize[kBufferedItemCount] = {
 inline constexpr size_t kMaxItemSize =
     static_cast<size_t>(*std::max_element(std::begin(ItemSize), std::end(ItemSize)));
 
+// The byte of the radio status value that carries its flag; bytes 0 and 1 are always 0.
+inline constexpr size_t kRadioStatusFlagByte = 2;
+
 // Length of a buffered item's value; 0 for an id outside the table.
 constexpr uint64_t itemSizeOf(uint64_t item) {
     return item < kBufferedItemCount ? ItemSize[item] : 0;

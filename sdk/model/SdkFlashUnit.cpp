@@ -208,12 +208,18 @@ int32_t SdkFlashUnit::getRequest(uint64_t item, size_t* size, const uint8_t** da
     if (item >= kBufferedItemCount || size == nullptr || data == nullptr) {
         return StatusSizeDiffers;
     }
+    // The value is copied before its ring entry is released, into this thread's own buffer: the
+    // bytes stay as they are until this thread's next getRequest.
+    thread_local std::array<uint8_t, kMaxItemSize> copy{};
     size_t stored = 0;
     const uint8_t* bytes = nullptr;
     accessor->getRequest(item, &stored, &bytes);
-    const bool fits = stored == *size;
-    *data = fits ? bytes : nullptr;
+    const bool fits = stored == *size && stored <= copy.size();
+    if (fits && bytes != nullptr) {
+        std::copy(bytes, bytes + stored, copy.begin());
+    }
     accessor->releaseRequest(item);
+    *data = fits && bytes != nullptr ? copy.data() : nullptr;
     return fits ? StatusOk : StatusSizeDiffers;
 }
 
@@ -260,6 +266,9 @@ bool SdkFlashUnit::isSupported(uint64_t item) {
 }
 
 bool SdkFlashUnit::acceptsWrite(uint64_t item) {
+    if (lacksRadioId()) {
+        return false;
+    }
     if (isSupported(item)) {
         return true;
     }
@@ -270,6 +279,11 @@ bool SdkFlashUnit::acceptsWrite(uint64_t item) {
         return isSupported(UnitItem::OldStandby);
     }
     return false;
+}
+
+bool SdkFlashUnit::lacksRadioId() {
+    return getFlag(UnitAttribute::RadioKind) == RadioKind::FirstGeneration &&
+           getFlag(UnitAttribute::LinkState) == LinkState::NoFreeRadioId;
 }
 
 void SdkFlashUnit::groupSlots() {}

@@ -44,7 +44,8 @@ public:
 
     // DataAccessor. Reported values are read from the value store (accessor) itself: getValue
     // yields nothing. getRequest takes the caller's expected size in *size: when it equals the
-    // value's size it yields the value's bytes, releases the read entry and returns 0, else 2.
+    // value's size it yields a copy of the value's bytes (valid until the calling thread's next
+    // getRequest), releases the read entry and returns 0, else 2.
     int32_t getValue(uint64_t item, size_t* size, const uint8_t** data) override;
     int32_t getRequest(uint64_t item, size_t* size, const uint8_t** data) override;
     bool isValueUnset(uint64_t item) override;
@@ -119,7 +120,11 @@ public:
     bool isSupported(uint64_t item);
     // Whether the unit takes writes of the item: its own command, or for the name and the
     // standby the alternative command some units have instead (EEPROM write, old standby).
+    // A unit without a radio id takes none.
     bool acceptsWrite(uint64_t item);
+    // A first-generation unit that found no free radio id: it has radio id 0, where other
+    // units may listen, so nothing is sent to it.
+    bool lacksRadioId();
     // Removes the first occurrence of the task from the periodic read list.
     void removeUpdateTask(Task* task);
     // Copies the reported value into out when it fits capacity (0), else copies nothing (2);

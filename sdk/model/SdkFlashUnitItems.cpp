@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "sdk/base/ItemSize.h"
 #include "sdk/base/ModuleOption.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkFStop.h"
@@ -254,10 +255,10 @@ int32_t SdkFlashUnit::sendPhotocellMode(size_t len, const uint8_t* data) {
 }
 
 int32_t SdkFlashUnit::sendTarvexStatus(size_t len, const uint8_t* data) {
-    // Value byte 2 is the status flag: 0 clears it (0x40), 1 sets it (0x80).
+    // The flag byte of the value: 0 clears the flag (0x40), 1 sets it (0x80).
     uint8_t payload = 0;
-    if (len >= 3 && data != nullptr) {
-        const uint8_t flag = data[2];
+    if (len > kRadioStatusFlagByte && data != nullptr) {
+        const uint8_t flag = data[kRadioStatusFlagByte];
         if (flag == 0) {
             payload = 0x40;
         }

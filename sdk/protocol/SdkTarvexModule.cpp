@@ -142,14 +142,18 @@ int32_t SdkTarvexModule::init() {
     for (uint64_t item = 0; item <= kLastItemCodeOption; ++item) {
         itemByCode[options[item].load()] = item;
     }
-    // The transports are made and opened once; a repeated start keeps them.
+    // The transports are made once; a repeated start opens the same ones again.
     SdkPlatform* platform = context->platform;
     if (platform != nullptr) {
         if (interfaces[0] == nullptr) {
             interfaces[0] = platform->createUsbInterface();
+        } else {
+            interfaces[0]->open();
         }
         if (interfaces[1] == nullptr) {
             interfaces[1] = platform->createBleInterface();
+        } else {
+            interfaces[1]->open();
         }
         platform->selectUsbLink();
     }

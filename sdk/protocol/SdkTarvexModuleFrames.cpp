@@ -114,7 +114,8 @@ void SdkTarvexModule::broadcastStatusAndRewrite(Task* task, uint8_t list) {
             continue;
         }
         const uint8_t state = unit->getFlag(UnitAttribute::LinkState);
-        if (state == LinkState::RestartPending || state == LinkState::RestartFailed) {
+        if (state == LinkState::RestartPending || state == LinkState::RestartFailed ||
+            unit->lacksRadioId()) {
             continue;
         }
         Slot* slot = unit->slots[UnitItem::RadioStatus];

@@ -50,15 +50,18 @@ public:
     // Whether the queue held no task at its last change; takes no lock.
     bool isEmpty() const { return queued.load(std::memory_order_acquire) == 0; }
 
+    // Removes every task and hands them to the caller, front first.
+    std::deque<Task*> takeAll() {
+        std::deque<Task*> removed;
+        std::lock_guard<std::mutex> lock(mutex);
+        removed.swap(items);
+        publishCount(countLocked());
+        return removed;
+    }
+
     // Removes every task; deletes those the queue owns (not the long-lived ones).
     void clear() {
-        std::deque<Task*> removed;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            removed.swap(items);
-            publishCount(countLocked());
-        }
-        for (Task* task : removed) {
+        for (Task* task : takeAll()) {
             disposeTask(task);
         }
     }

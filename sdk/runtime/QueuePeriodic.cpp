@@ -11,9 +11,14 @@ bool QueuePeriodic::hasTask(const TaskList* list) {
     return std::any_of(list->begin(), list->end(), [](Task* t) { return t != nullptr; });
 }
 
+bool QueuePeriodic::isRegistered(const TaskList* list) const {
+    return std::find(lists.begin(), lists.end(), list) != lists.end();
+}
+
 void QueuePeriodic::addQueue(TaskList* list) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!hasTask(list)) {
+    // A list is served once per pass however often it is added.
+    if (!hasTask(list) || isRegistered(list)) {
         return;
     }
     lists.push_back(list);
@@ -28,7 +33,7 @@ void QueuePeriodic::addQueue(TaskList* list) {
 
 void QueuePeriodic::insertQueueAfter(TaskList* list, TaskList* after) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!hasTask(list)) {
+    if (!hasTask(list) || isRegistered(list)) {
         return;
     }
     size_t n = lists.size();

@@ -19,6 +19,8 @@ public:
     QueuePeriodic() = default;
     virtual ~QueuePeriodic() = default;
 
+    // Both register a list that holds a task and is not registered yet; anything else is
+    // ignored.
     void addQueue(TaskList* list);
     void insertQueueAfter(TaskList* list, TaskList* after);
     Task* current();
@@ -48,6 +50,7 @@ private:
     std::atomic<size_t> registered{0};
 
     bool allQueuesCycled() const;
+    bool isRegistered(const TaskList* list) const;
     static bool hasTask(const TaskList* list);
     void clampCurrentIndex();
     // Moves list i's cursor one step forward (wrapping) and updates its cycle bit.

@@ -1,5 +1,6 @@
 #include "sdk/runtime/SdkRxTxConfigHandlerValidate.h"
 
+#include "sdk/base/ItemSize.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/TaskConfig.h"
 #include "sdk/model/DataAccessor.h"
@@ -114,13 +115,13 @@ bool SdkRxTxConfigHandlerValidate::hasReport(SdkFlashUnit* unit, uint64_t item) 
     return size > 0 && data != nullptr;
 }
 
-void SdkRxTxConfigHandlerValidate::compareFirstByte(Task* task, Slot* slot) {
+void SdkRxTxConfigHandlerValidate::compareValueByte(Task* task, Slot* slot, size_t index) {
     SdkFlashUnit* unit = TaskConfig::unitOf(task);
     if (unit == nullptr || slot == nullptr || !hasReport(unit, itemOf(slot))) {
         return;
     }
     const uint64_t item = itemOf(slot);
-    compareByte(task, slot, unit->requestedByte(item, 0), unit->reportedByte(item, 0));
+    compareByte(task, slot, unit->requestedByte(item, index), unit->reportedByte(item, index));
 }
 
 template <typename Compare>
@@ -164,7 +165,7 @@ void SdkRxTxConfigHandlerValidate::compareUnderMask(Task* task, Slot* slot, size
 // ---- per kind ----
 
 void SdkRxTxConfigHandlerValidate::handleUnitStandby(Task* task, SlotUnitStandby* slot) {
-    compareFirstByte(task, slot);
+    compareValueByte(task, slot);
 }
 void SdkRxTxConfigHandlerValidate::handleReservedA(Task*, Slot*) {}
 // Read-only items and commands have no comparison: their writes are never confirmed.
@@ -176,7 +177,7 @@ void SdkRxTxConfigHandlerValidate::handlePhotocellMode(Task* task, SlotPhotocell
 void SdkRxTxConfigHandlerValidate::handleLock(Task*, SlotLock*) {}
 void SdkRxTxConfigHandlerValidate::handleModLampPowerPercentage(Task* task,
                                                                 SlotModLampPowerPercentage* slot) {
-    compareFirstByte(task, slot);
+    compareValueByte(task, slot);
 }
 void SdkRxTxConfigHandlerValidate::handleModLampPowerFStop(Task* task,
                                                            SlotModLampPowerFStop* slot) {
@@ -188,7 +189,7 @@ void SdkRxTxConfigHandlerValidate::handleModLampPowerFStop(Task* task,
     if (family == kFamilyLampWhole || family == kFamilyTwoOutlets) {
         compareWhole(task, slot);
     } else {
-        compareFirstByte(task, slot);
+        compareValueByte(task, slot);
     }
 }
 void SdkRxTxConfigHandlerValidate::handleModLampStatus(Task* task, SlotModLampStatus* slot) {
@@ -197,7 +198,7 @@ void SdkRxTxConfigHandlerValidate::handleModLampStatus(Task* task, SlotModLampSt
         return;
     }
     if (unit->getFlag(UnitAttribute::Family) == kFamilyLampByte) {
-        compareFirstByte(task, slot);
+        compareValueByte(task, slot);
         return;
     }
     const uint64_t item = itemOf(slot);
@@ -209,15 +210,15 @@ void SdkRxTxConfigHandlerValidate::handleModLampStatus(Task* task, SlotModLampSt
 }
 void SdkRxTxConfigHandlerValidate::handleAddress(Task*, SlotAddress*) {}
 void SdkRxTxConfigHandlerValidate::handleAutoOff(Task* task, SlotAutoOff* slot) {
-    compareFirstByte(task, slot);
+    compareValueByte(task, slot);
 }
 void SdkRxTxConfigHandlerValidate::handleHeadStatus(Task* task, SlotHeadStatus* slot) {
-    compareFirstByte(task, slot);
+    compareValueByte(task, slot);
 }
 void SdkRxTxConfigHandlerValidate::handleReservedB(Task*, Slot*) {}
 void SdkRxTxConfigHandlerValidate::handleRestart(Task*, SlotRestart*) {}
 void SdkRxTxConfigHandlerValidate::handleGroup(Task* task, SlotGroup* slot) {
-    compareFirstByte(task, slot);
+    compareValueByte(task, slot);
 }
 void SdkRxTxConfigHandlerValidate::handleFriendlyName(Task* task, SlotFriendlyName* slot) {
     compareWhole(task, slot);
@@ -231,11 +232,12 @@ void SdkRxTxConfigHandlerValidate::handleFlashPowerFStop(Task* task, SlotFlashPo
         unit->reportedByte(UnitItem::HeadStatus, 0) == kHeadStatusBothOutlets) {
         compareUnderMask(task, slot, sizeof(kOutletPowerMask), kOutletPowerMask);
     } else {
-        compareFirstByte(task, slot);
+        compareValueByte(task, slot);
     }
 }
 void SdkRxTxConfigHandlerValidate::handleTarvexStatus(Task* task, SlotTarvexStatus* slot) {
-    compareFirstByte(task, slot);
+    // Bytes 0 and 1 of the radio status are always 0: the flag byte is the one compared.
+    compareValueByte(task, slot, kRadioStatusFlagByte);
 }
 void SdkRxTxConfigHandlerValidate::handleFlashMode(Task* task, SlotFlashMode* slot) {
     SdkFlashUnit* unit = TaskConfig::unitOf(task);
@@ -249,10 +251,10 @@ void SdkRxTxConfigHandlerValidate::handleFlashMode(Task* task, SlotFlashMode* sl
     }
 }
 void SdkRxTxConfigHandlerValidate::handleChargeMode(Task* task, SlotChargeMode* slot) {
-    compareFirstByte(task, slot);
+    compareValueByte(task, slot);
 }
 void SdkRxTxConfigHandlerValidate::handleAudio(Task* task, SlotAudio* slot) {
-    compareFirstByte(task, slot);
+    compareValueByte(task, slot);
 }
 
 } // namespace iotSdk

@@ -63,8 +63,8 @@ private:
     // True when the unit has reported a value of the item: a compare against a value that
     // never came (unset or empty) must not confirm a write.
     static bool hasReport(SdkFlashUnit* unit, uint64_t item);
-    // Byte 0 of the requested and the reported value.
-    void compareFirstByte(Task* task, Slot* slot);
+    // Byte index (0 unless given) of the requested and the reported value.
+    void compareValueByte(Task* task, Slot* slot, size_t index = 0);
     // Reads the requested and the reported value of the slot's item around one comparison;
     // nothing when the unit never reported the item.
     template <typename Compare>

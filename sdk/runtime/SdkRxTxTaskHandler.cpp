@@ -148,6 +148,9 @@ void SdkRxTxTaskHandler::handleTrigger(Task* task) {
         // of one unit without a unit of this instance does nothing at all.
         SdkFlashUnit* unit =
             task->a == 0 ? SdkHandleRegistry::instance().unit(task->d, context) : nullptr;
+        if (unit != nullptr && unit->lacksRadioId()) {
+            unit = nullptr; // nothing goes to a unit without a radio id
+        }
         if (task->a != 0 || unit != nullptr) {
             // The line stays held briefly after a trigger.
             thread->holdLine(millis(module->triggerHold()));
@@ -174,19 +177,20 @@ void SdkRxTxTaskHandler::handleStatus(Task* task) {
 
 void SdkRxTxTaskHandler::bridgeConnected() {
     SdkTarvexModule* module = context->module;
+    SdkRxTxThread* thread = context->rxTxThread;
     SdkBridgeDevice* bridge = module->currentBridge;
-    if (bridge == nullptr) {
+    // A bridge already up is not set up again (a BLE library may report it connected twice).
+    if (bridge == nullptr || thread->bridgeUp == bridge) {
         return;
     }
+    thread->bridgeUp = bridge;
     const uint8_t connected = 1;
     bridge->setPropertyBytes(BridgeProperty::Connected, 1, &connected);
     LinkPauses::pause(LinkPauses::bridgeSelect);
     module->setupBridge();
     module->pollStatus();
     module->setChannel(module->getFlag(ModuleOption::SdkScanChannel), 1, 0);
-    if (context->rxTxThread != nullptr) {
-        context->rxTxThread->startScan();
-    }
+    thread->startScan();
     postToHost(context, HostEvent::ScanningType, HostEvent::ScanningSubtype, 0, 0, 0, 0);
 }
 
@@ -217,6 +221,11 @@ void SdkRxTxTaskHandler::handleScan(Task* task) {
         break;
     }
     case ScanStep::DeviceReady:
+        // The library (re)opens the bridge: once connected, it is brought up again.
+        if (thread->bridgeUp != nullptr &&
+            SdkHandleRegistry::instance().bridge(task->c, context) == thread->bridgeUp) {
+            thread->bridgeUp = nullptr;
+        }
         toBleLibrary(task);
         LinkPauses::pause(LinkPauses::bridgeSelect);
         break;

@@ -8,9 +8,12 @@
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/base/SdkPlatform.h"
+#include "sdk/base/TaskConfigWrite.h"
 #include "sdk/base/TaskScan.h"
 #include "sdk/model/SdkFlashUnit.h"
+#include "sdk/model/Slot.h"
 #include "sdk/protocol/SdkTarvexModule.h"
+#include "sdk/runtime/SdkRxTxConfigHandlerWrite.h"
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkTarvexInterface.h"
@@ -127,14 +130,38 @@ void SdkRxTxThread::startScan() {
 void SdkRxTxThread::reset() {
     std::lock_guard<TurnLock> turn(turns);
     triggerQueue.clear();
-    commandQueue.clear();
+    for (Task* task : commandQueue.takeAll()) {
+        abandonQueuedWrite(task);
+        disposeTask(task);
+    }
     receiveQueue.clear();
     validationQueue.clear();
     backgroundQueue.clear();
     periodicQueue.clear();
     unitsByAddress.clear();
     context->unitsById.clear();
+    bridgeUp = nullptr;
     context->timing.setDefaults();
+}
+
+void SdkRxTxThread::abandonQueuedWrite(Task* task) {
+    if (task == nullptr || task->type != code(TaskType::ConfigWrite) ||
+        context->configWrite == nullptr) {
+        return;
+    }
+    // A host write that no task will send now: settled as abandoned, so that it does not stay
+    // outstanding and host reads show the reported value again. A write already registered
+    // stays with its validation round.
+    auto* write = static_cast<TaskConfigWrite*>(task);
+    SdkFlashUnit* unit = write->unit();
+    Slot* slot = write->slot;
+    if (write->validate == 0 || unit == nullptr || slot == nullptr) {
+        return;
+    }
+    const uint32_t written = slot->writeCount.load();
+    if (written != slot->requestedCount && written != slot->confirmedCount.load()) {
+        context->configWrite->abandonUnsent(unit, slot, written);
+    }
 }
 
 void SdkRxTxThread::beginReceive(SdkFlashUnit* unit, Task* task) {

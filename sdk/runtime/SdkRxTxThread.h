@@ -44,6 +44,8 @@ public:
     void addPeriodicList(std::vector<Task*>* list);
     void insertPeriodicList(std::vector<Task*>* list, SdkFlashUnit* unit) override;
     void startScan();
+    // Empties the queues (a host write dropped unsent is settled as abandoned), the periodic
+    // lists and the unit maps, and sets the timing defaults.
     void reset();
 
     // Opening an exchange on the radio line.
@@ -93,8 +95,14 @@ public:
 
     uint8_t cachedSweepRequest = 0;
 
+    // The bridge that ScanStep::BridgeConnected last brought up; null after a reset and while
+    // the BLE library reopens it. A further BridgeConnected for it changes nothing.
+    SdkBridgeDevice* bridgeUp = nullptr;
+
 private:
     bool servePeriodic();
+    // Settles a host write that a reset drops before it was sent.
+    void abandonQueuedWrite(Task* task);
     void runTask(Task* task);
 
     TurnLock turns;

@@ -34,6 +34,7 @@ bool SdkBleLibrary::load(const std::string& fileName) {
     bind(library, "kvIotBle_executeRxTxTask", &bleExecuteRxTxTask);
     bind(library, "kvIotBle_executeUiTask", &bleExecuteUiTask);
     bind(library, "kv_BleBridgeDevice_get", &bleBridgeDeviceGet);
+    loaded = true;
     return true;
 }
 
@@ -41,6 +42,10 @@ bool SdkBleLibrary::create(void* hostContext) {
     if (bleFactoryApi == nullptr) {
         return false;
     }
+    if (made) {
+        return true;
+    }
+    made = true;
     bleApi =
         bleFactoryApi(hostContext, callbacks.decode, callbacks.enqueueCoreTask,
                       callbacks.enqueueRxTxTask, callbacks.enqueueUiTask, callbacks.executeCoreTask,
@@ -68,7 +73,14 @@ bool SdkBleLibrary::libraryBridge(int64_t handle, void** native) const {
 }
 
 int32_t SdkBleLibrary::addProduct(int32_t productId, size_t length, const char* name) {
-    return bleAddProduct != nullptr ? bleAddProduct(bleApi, productId, length, name) : kNotBound;
+    if (bleAddProduct == nullptr) {
+        return kNotBound;
+    }
+    if (!givenNames.emplace(productId, name != nullptr ? std::string(name, length) : std::string())
+             .second) {
+        return StatusOk;
+    }
+    return bleAddProduct(bleApi, productId, length, name);
 }
 
 int32_t SdkBleLibrary::writeWith(KvIotBleWriteFn entry, SdkBridgeDevice* bridge, size_t length,

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "korvane/kvIotBle.h"
 
@@ -40,7 +42,8 @@ public:
     // binds its exports; false, with the entry points left as they were, when it cannot be
     // loaded.
     bool load(const std::string& fileName);
-    // Makes the library instance for the host context; false without a bound factory.
+    bool isLoaded() const { return loaded; }
+    // Makes the library instance for the host context, once; false without a bound factory.
     bool create(void* hostContext);
     // Releases the library instance at the SDK's release, with no task of it running: its
     // bridges are disconnected, its discovery stops and it calls back no more. The library
@@ -51,7 +54,8 @@ public:
     // names no bridge of this instance; nothing is then to be passed on.
     bool libraryBridge(int64_t handle, void** native) const;
 
-    // Result of the library's call, or kNotBound.
+    // Result of the library's call, or kNotBound. A product and name given before are not
+    // given again (0).
     int32_t addProduct(int32_t productId, size_t length, const char* name);
     // A frame to the bridge, which may be null (the library then does nothing).
     int32_t write(SdkBridgeDevice* bridge, size_t length, const uint8_t* bytes);
@@ -78,6 +82,11 @@ public:
     KvIotBleBridgeGetFn bleBridgeDeviceGet = nullptr;
 
 private:
+    bool loaded = false;
+    bool made = false;
+    // The product ids and names the library instance has been given.
+    std::set<std::pair<int32_t, std::string>> givenNames;
+
     KvIotBleExecuteTaskFn taskEntry(TaskEntry entry) const;
     int32_t writeWith(KvIotBleWriteFn entry, SdkBridgeDevice* bridge, size_t length,
                       const uint8_t* bytes);

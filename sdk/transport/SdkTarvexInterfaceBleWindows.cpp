@@ -47,7 +47,11 @@ void SdkTarvexInterfaceBleWindows::registerProducts() {
 int32_t SdkTarvexInterfaceBleWindows::open() {
     SdkBleLibrary* library = context != nullptr ? context->bleLibrary : nullptr;
     if (library != nullptr && isWindows81OrLater()) {
-        library->load(libraryFileName());
+        // Loaded and made once: a later open tries again a library that could not be loaded,
+        // and registers the product names added since.
+        if (!library->isLoaded()) {
+            library->load(libraryFileName());
+        }
         // The library calls back with the SDK handle as its host context.
         void* hostContext = reinterpret_cast<void*>(static_cast<uintptr_t>(context->sdkHandle));
         if (library->create(hostContext)) {

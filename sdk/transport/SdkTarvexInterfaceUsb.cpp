@@ -91,9 +91,9 @@ int32_t SdkTarvexInterfaceUsb::executeUiTask(Task*) { return StatusItemNotSuppor
 int32_t SdkTarvexInterfaceUsb::open() {
     SdkPlatform* platform = context != nullptr ? context->platform : nullptr;
     if (platform != nullptr) {
-        if (radioFrame == nullptr) {
-            radioFrame = platform->createRadioBuffer();
-        }
+        // The radio frame's header takes option 28 as it is at this open.
+        delete radioFrame;
+        radioFrame = platform->createRadioBuffer();
         if (auxFrame == nullptr) {
             auxFrame = platform->createControlBuffer();
         }

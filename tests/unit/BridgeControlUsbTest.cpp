@@ -165,15 +165,18 @@ TEST_F(UsbControlFixture, ConnectedBridgeIsBroughtUpAndRadioFramesFollowAChannel
     EXPECT_EQ(module->getFlag(ModuleOption::KvtxDirectionToAllUnits), 0xF7);
     ASSERT_EQ(bridge->getProperty(BridgeProperty::Connected, &size, &data), 0);
     EXPECT_EQ(data[0], 1);
-    // The bridge was asked for its identity and status and configured on the scan channel.
+    // The bridge was set up, asked for its identity and status and configured on the scan
+    // channel. The selection closed the device and a write to a closed device fails: the
+    // setup reaches the bridge only because the device is opened again before it.
     std::vector<uint8_t> commands;
     for (const Bytes& bytes : delivered()) {
         if (bytes[1] != 0x04) {
             commands.push_back(bytes[1]);
         }
     }
-    ASSERT_GE(commands.size(), 3u);
-    EXPECT_EQ(Bytes(commands.end() - 3, commands.end()), (Bytes{0xFA, 0x13, 0x01}));
+    ASSERT_GE(commands.size(), 4u);
+    EXPECT_EQ(Bytes(commands.end() - 4, commands.end()), (Bytes{0x49, 0xFA, 0x13, 0x01}));
+    EXPECT_EQ(studio.bridgeState("KV-USB-A").setupCount, 1u);
     EXPECT_EQ(studio.bridgeState("KV-USB-A").configuration, (std::array<uint8_t, 3>{56, 1, 0}));
     parseAnswers();
     EXPECT_EQ(module->getFlag(ModuleOption::SdkBridgeIdentity), 0x11);

@@ -11,8 +11,10 @@
 
 #include "korvane/kvIotSdk.h"
 #include "sdk/base/HostEvent.h"
+#include "sdk/base/ItemSize.h"
 #include "sdk/base/ModuleOption.h"
 #include "sdk/base/SdkContext.h"
+#include "sdk/base/TaskConfig.h"
 #include "sdk/base/TaskInit.h"
 #include "sdk/base/TaskScan.h"
 #include "sdk/model/SdkFlashUnit.h"
@@ -230,10 +232,43 @@ TEST_F(RoadFirstGeneration, NoFreeRadioIdLeavesTheUnitUnlinked) {
         announced += m.type == HostEvent::UnitFoundType && m.a == handleOf(last) ? 1 : 0;
     }
     EXPECT_EQ(announced, 1u);
+    // The host's writes are refused as unsupported, its trigger of the unit does nothing, and a
+    // status broadcast asks no rewrite of it: each would go out to radio id 0.
+    const uint64_t handle = last->handle;
+    const uint8_t value[16] = {1, 1, 1};
+    for (uint64_t item :
+         {UnitItem::Audio, UnitItem::ChargeMode, UnitItem::FlashPower, UnitItem::ModLampPower,
+          UnitItem::ModLampStatus, UnitItem::Photocell, UnitItem::Standby, UnitItem::HeadStatus,
+          UnitItem::Group, UnitItem::RadioStatus, UnitItem::AutoOff}) {
+        EXPECT_EQ(kvIotSdk_send(handle, item, itemSizeOf(item), value),
+                  KV_STATUS_ITEM_NOT_SUPPORTED)
+            << item;
+    }
+    EXPECT_EQ(worker->commandQueue.size(), 0u);
+    kvIotSdk_trigger(handle, KV_TRIGGER_UNIT, 0);
+    {
+        std::lock_guard<TurnLock> turn(worker->turnLock());
+        module->broadcastStatusAndRewrite(nullptr, 0);
+    }
+    const bool rewriteQueued =
+        std::any_of(worker->backgroundQueue.items.begin(), worker->backgroundQueue.items.end(),
+                    [last](Task* task) { return TaskConfig::unitOf(task) == last; });
+    EXPECT_FALSE(rewriteQueued);
+    studio.clearRecords();
     turnFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(
         sent(testSupport::hidReport({kRadioTransmit, encryption, 0x80, 0x47, 0x01, 0x00})).empty());
     EXPECT_TRUE(sent(addressFrame(64, 0)).empty());
+    for (const sim::SimWireRecord& record : studio.outputReports()) {
+        const Bytes& bytes = record.bytes;
+        ASSERT_GE(bytes.size(), 7u);
+        if (bytes[1] != kRadioTransmit) {
+            continue;
+        }
+        EXPECT_NE(bytes[3], 0x80) << "a frame to radio id 0";
+        EXPECT_FALSE(bytes[3] == kToOne && bytes[4] == 0x0C && bytes[5] == 0x00 && bytes[6] == 64)
+            << "a frame to the unit without a radio id";
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "sdk/base/TaskStatus.h"
 #include "sdk/base/TaskTrigger.h"
 #include "sdk/model/Slot.h"
+#include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/BridgeProperty.h"
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
@@ -380,6 +381,56 @@ TEST_F(RoadBleHandBacks, ABridgeFoundGoesBackAndItsRegistrationMakesABridge) {
     EXPECT_EQ(record->tasks[0].owner, static_cast<void*>(native));
     EXPECT_EQ(record->tasks[1].code, 3);
     EXPECT_EQ(record->tasks[1].owner, static_cast<void*>(native));
+}
+
+TEST_F(RoadBleHandBacks, RepeatedConnectedStepsKeepThePeriodicQueueWithinItsBound) {
+    // After the selection the library reports the bridge ready, then connected. Then: a second
+    // connected step for the bridge already up (a doubled bring-up), reconnections after drops
+    // (ready, connected, with no reset between), and the ready steps of two reopens before
+    // either connected step. A reconnection brings the bridge up again; the rest changes
+    // nothing, and the scan lists are queued once whatever comes.
+    struct Case {
+        const char* what;
+        std::vector<ScanStep> after;
+        size_t bringUps;
+    };
+    const ScanStep ready = ScanStep::DeviceReady;
+    const ScanStep connected = ScanStep::BridgeConnected;
+    const Case cases[] = {
+        {"connected twice", {connected}, 1},
+        {"two reconnections", {ready, connected, ready, connected}, 3},
+        {"two reopens, then connected twice", {ready, ready, connected, connected}, 2},
+    };
+    fakeBle::FakeBridge* native = fakeBle::newBridge(
+        fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win10Name()), 77, "Studio");
+    ASSERT_NE(native, nullptr);
+    ASSERT_EQ(kvIotSdk_executeRxTxTask(sdk(), 6, 3, Task::fromPointer(native), 0x1234, 0, 0), 0);
+    const int64_t handle = handleOf(context->bleBridges.at(0x1234));
+    const uint8_t setupCode = bridgeCommandCode(kLinkTypeBle, BridgeCommand::Setup);
+    for (const Case& c : cases) {
+        handler->handleScan(new TaskScan(code(ScanStep::SelectBridge), 0, 0, handle));
+        handler->handleScan(new TaskScan(code(ready), 0, 0, handle));
+        handler->handleScan(new TaskScan(code(connected), 0, 0, handle));
+        // A unit found meanwhile adds its own list, once.
+        ASSERT_NE(discover(kAddress, kSecondGenProduct), nullptr);
+        ui->messages.clear();
+        record->writes.clear();
+        for (ScanStep step : c.after) {
+            handler->handleScan(new TaskScan(code(step), 0, 0, handle));
+        }
+        size_t setups = 0;
+        for (const fakeBle::WriteCall& write : record->writes) {
+            setups += !write.bytes.empty() && write.bytes[0] == setupCode ? 1 : 0;
+        }
+        EXPECT_EQ(setups + 1, c.bringUps) << c.what;
+        EXPECT_EQ(messagesOf(HostEvent::ScanningType).size() + 1, c.bringUps) << c.what;
+        SdkFlashUnit* unit = unitAt(kAddress);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(worker->periodicQueue.registeredLists(),
+                  (std::vector<std::vector<Task*>*>{&worker->scanLists[1], &worker->scanLists[0],
+                                                    &unit->updateSequence}))
+            << c.what;
+    }
 }
 
 TEST_F(RoadBleHandBacks, TheRestartReachesTheLibraryWithoutAUsbBridge) {

@@ -79,6 +79,25 @@ TEST_F(PeriodicFixture, InsertedListIsServedAfterItsAnchor) {
     EXPECT_EQ(queue.currentListIndex(), 3);
 }
 
+TEST_F(PeriodicFixture, AListAlreadyRegisteredIsNotAddedAgain) {
+    startScan();
+    NamedTask u0{"u0"};
+    std::vector<Task*> unit{&u0};
+    queue.insertQueueAfter(&unit, &first);
+    turn();
+    const int32_t index = queue.currentListIndex();
+    // A second start of the scan and a second insertion of the unit's list change nothing.
+    startScan();
+    queue.insertQueueAfter(&unit, &second);
+    EXPECT_EQ(queue.registeredLists(),
+              (std::vector<QueuePeriodic::TaskList*>{&second, &first, &unit}));
+    EXPECT_EQ(queue.currentListIndex(), index);
+    EXPECT_EQ(turn().first, "s0");
+    EXPECT_EQ(turn().first, "f0");
+    EXPECT_EQ(turn().first, "u0");
+    EXPECT_EQ(turn().first, "s1");
+}
+
 TEST_F(PeriodicFixture, AddAfterClearStartsAtTheNewList) {
     startScan();
     queue.clear();

@@ -210,6 +210,51 @@ TEST_F(BleFixture, ProductsWithBleNamesAreRegisteredInAscendingIdOrder) {
     EXPECT_EQ(record->products[1].name, "KV-Seven");
 }
 
+TEST_F(BleFixture, ALaterStartRegistersNewNamesAndRetriesALibraryThatDidNotLoad) {
+    // The start's module initialisation, as a host runs it twice with products added between.
+    auto setName = [this](uint32_t productId, const char* name) {
+        std::lock_guard<std::mutex> lock(module->productsMutex);
+        module->products[productId].names[0] = name;
+    };
+    auto names = [](fakeBle::Record* record) {
+        std::vector<std::pair<int32_t, std::string>> out;
+        for (const fakeBle::ProductCall& call : record->products) {
+            out.emplace_back(call.productId, call.name);
+        }
+        return out;
+    };
+    win::setSimulatedWindowsVersion(10, 0);
+    if (fakeBle::Record* before =
+            fakeBle::recordOf(fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win10Name()))) {
+        before->clear();
+    }
+    setName(5, "KV-Five");
+    // First start: the library cannot be found.
+    win::setLibraryDirectory("/nonexistent-directory");
+    module->init();
+    const auto transports = module->interfaces;
+    ASSERT_NE(transports[1], nullptr);
+    EXPECT_EQ(context->bleLibrary->bleFactoryApi, nullptr);
+
+    // Next start: found now, made and given the names.
+    win::setLibraryDirectory(KV_FAKE_BLE_DIR);
+    module->init();
+    fakeBle::Record* record =
+        fakeBle::recordOf(fakeBle::loadedLibrary(KV_FAKE_BLE_DIR, fakeBle::win10Name()));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->factoryCalls, 1);
+    EXPECT_EQ(names(record), (std::vector<std::pair<int32_t, std::string>>{{5, "KV-Five"}}));
+
+    // A name added after that start is registered at the next one; the others are not given
+    // again, and the library instance and the transports stay the same.
+    setName(3, "KV-Three");
+    module->init();
+    EXPECT_EQ(record->factoryCalls, 1);
+    EXPECT_EQ(names(record),
+              (std::vector<std::pair<int32_t, std::string>>{{5, "KV-Five"}, {3, "KV-Three"}}));
+    EXPECT_EQ(module->interfaces, transports);
+}
+
 TEST_F(BleFixture, FramesGoUnpaddedToTheCurrentBridge) {
     fakeBle::Record* record = openWith(KV_FAKE_BLE_DIR, 10, 0, fakeBle::win10Name());
     ASSERT_NE(record, nullptr);

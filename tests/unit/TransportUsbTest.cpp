@@ -120,6 +120,14 @@ TEST_F(UsbFixture, ReportsAreSixtyFiveBytesWithOption28AsItWasAtOpen) {
     EXPECT_EQ(outputs(),
               (std::vector<Bytes>{report({0x03, 0x01, 0xF7, 0x13, 0x40}), report({0x07, 56})}));
     EXPECT_EQ(module->getFlag(ModuleOption::SdkLinkQuality), 100);
+
+    // Opened again (a later start), the link takes the option's value at that moment.
+    ASSERT_EQ(usb->open(), 0);
+    studio.clearRecords();
+    usb->radioFrame->setCommand({0x03});
+    usb->radioFrame->appendList({0xF7, 0x13, 0x40});
+    EXPECT_EQ(usb->sendRadio(), 0);
+    EXPECT_EQ(outputs(), (std::vector<Bytes>{report({0x03, 0x00, 0xF7, 0x13, 0x40})}));
 }
 
 TEST_F(UsbFixture, EachSerialNumberHasOneBridgeObject) {

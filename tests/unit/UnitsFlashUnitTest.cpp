@@ -482,6 +482,17 @@ TEST(UnitsValuesTest, CopyValueAndRequestReads) {
     size = 3;
     ASSERT_EQ(unit->getRequest(UnitItem::FlashPower, &size, &data), StatusOk);
     EXPECT_EQ(Bytes(data, data + 3), request);
+    // The bytes are a copy: later requests, each read by another reader of the store, reuse
+    // every ring entry and leave them as they were.
+    for (uint8_t i = 0; i < 40; ++i) {
+        const Bytes later = {i, i, i};
+        unit->setRequest(UnitItem::FlashPower, later.size(), later.data());
+        size_t readSize = 0;
+        const uint8_t* read = nullptr;
+        unit->accessor->getRequest(UnitItem::FlashPower, &readSize, &read);
+        unit->accessor->releaseRequest(UnitItem::FlashPower);
+    }
+    EXPECT_EQ(Bytes(data, data + 3), request);
     size = 2;
     EXPECT_EQ(unit->getRequest(UnitItem::FlashPower, &size, &data), StatusSizeDiffers);
 }

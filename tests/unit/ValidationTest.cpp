@@ -8,7 +8,10 @@
 #include "korvane/kvIotSdk.h"
 #include "sdk/base/ItemSize.h"
 #include "sdk/base/TaskConfigValidate.h"
+#include "sdk/base/TaskInit.h"
+#include "sdk/base/TaskScan.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerValidate.h"
+#include "sdk/runtime/SdkRxTxTaskHandler.h"
 #include "unit/ItemsFixture.h"
 
 namespace iotSdk::itemsTest {
@@ -153,7 +156,8 @@ TEST_F(ValidationCompareTest, WholeValueAndFirstByteItems) {
         {UnitItem::ChargeMode, {2}, {1}, false},
         {UnitItem::HeadStatus, {3, 0, 0, 0, 0, 0}, {3, 1, 1, 1, 1, 1}, true},
         {UnitItem::ModLampPercentage, {70}, {70}, true},
-        {UnitItem::RadioStatus, {0, 0, 1}, {0, 0, 0}, true}, // byte 0 only
+        {UnitItem::RadioStatus, {0, 0, 1}, {0, 0, 0}, false}, // the flag byte, byte 2
+        {UnitItem::RadioStatus, {0, 0, 1}, {0, 0, 1}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(confirms(c.item, c.requested, c.reported), c.match) << c.item;
@@ -317,14 +321,24 @@ TEST_F(ValidationRoundTest, NewWriteDuringValidationStartsTheRetriesAgain) {
     EXPECT_EQ(changes(ItemChange::WriteConfirmed, UnitItem::FlashPower), 0u);
 }
 
-TEST_F(ValidationRoundTest, WriteOfAnItemWhoseSupportWasWithdrawnIsAbandonedUnsent) {
-    // The host clears the unit's support of the item (attribute i) after its write was counted:
-    // before the write task runs, or while an earlier write of the item is being validated.
+TEST_F(ValidationRoundTest, AWriteThatCanNoLongerGoOutIsAbandonedUnsent) {
+    // The host's newest write of the item was counted, then, before its task ran (or while an
+    // earlier write of the item is being validated), the host withdraws the unit's support of
+    // the item (attribute i), or a bridge selection or a scan restart empties the queues.
+    enum class Cause { SupportWithdrawn, Selection, Restart };
     struct Case {
         const char* when;
+        Cause cause;
         int turnsBefore;
     };
-    for (const Case& c : {Case{"before the write task", 0}, Case{"during validation", 3}}) {
+    const Case cases[] = {
+        {"support withdrawn before the write task", Cause::SupportWithdrawn, 0},
+        {"support withdrawn during validation", Cause::SupportWithdrawn, 3},
+        {"selection before the write task", Cause::Selection, 0},
+        {"restart before the write task", Cause::Restart, 0},
+        {"selection during validation", Cause::Selection, 3},
+    };
+    for (const Case& c : cases) {
         link->sent.clear();
         ui->messages.clear();
         kvIotSdk_set(handle(), UnitItem::FlashPower, 1);
@@ -335,7 +349,21 @@ TEST_F(ValidationRoundTest, WriteOfAnItemWhoseSupportWasWithdrawnIsAbandonedUnse
         }
         const size_t sentBefore = writesOf(UnitItem::FlashPower);
         ASSERT_EQ(send(UnitItem::FlashPower, {61, 0, 0}), StatusOk);
-        kvIotSdk_set(handle(), UnitItem::FlashPower, 0);
+        switch (c.cause) {
+        case Cause::SupportWithdrawn:
+            kvIotSdk_set(handle(), UnitItem::FlashPower, 0);
+            break;
+        case Cause::Selection:
+            context->rxTxTaskHandler->handleScan(
+                new TaskScan(code(ScanStep::SelectBridge), 0, 0, 0));
+            EXPECT_EQ(worker->commandQueue.size(), 0u) << c.when;
+            break;
+        case Cause::Restart:
+            context->rxTxTaskHandler->handleInit(
+                new TaskInit(code(InitStep::RestartScan), 0, 0, 0));
+            EXPECT_EQ(worker->commandQueue.size(), 0u) << c.when;
+            break;
+        }
         drain();
         EXPECT_EQ(writesOf(UnitItem::FlashPower), sentBefore) << c.when;
         EXPECT_EQ(changes(ItemChange::WriteAbandoned, UnitItem::FlashPower), 1u) << c.when;

@@ -231,6 +231,9 @@ TEST_F(Win10StudioUnderSanitizer, DeselectedReselectedAndBackAfterGoingOutOfReac
     ASSERT_TRUE(studio.setBleBridgeInReach(kBleAddress, true));
     ASSERT_TRUE(turnUntil([&] { return scanningMessages() > scanning; }));
     EXPECT_TRUE(studio.bleBridgeState(kBleAddress).notifying);
+    // Brought up again on the same selection: the scan lists are queued once, beside one list
+    // per unit.
+    EXPECT_EQ(worker->periodicQueue.listCount(), 2 + worker->unitsByAddress.size());
     // The radio frames reach the bridge again.
     studio.clearRecords();
     ASSERT_TRUE(turnUntil([&] {
