@@ -11,7 +11,7 @@
 #include "sdk/model/SdkFlashUnitFirstGeneration.h"
 #include "sdk/model/SdkFlashUnitSecondGeneration.h"
 #include "sdk/runtime/ConcurrentQueue.h"
-#include "unit/ItemsFixture.h"
+#include "support/ItemsFixture.h"
 
 namespace iotSdk::itemsTest {
 namespace {

@@ -18,7 +18,7 @@
 #include "sdk/model/SdkFlashUnitSecondGeneration.h"
 #include "sdk/model/Slot.h"
 #include "sdk/model/SlotLock.h"
-#include "unit/UnitsTestSupport.h"
+#include "support/UnitsTestSupport.h"
 
 namespace iotSdk {
 namespace {

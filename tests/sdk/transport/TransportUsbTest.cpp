@@ -16,6 +16,7 @@
 #include "sdk/transport/SdkTarvexInterfaceUsb.h"
 #include "sim/studio/SimStudio.h"
 #include "support/HidReport.h"
+#include "support/UsbStudioFixture.h"
 
 namespace iotSdk {
 namespace {
@@ -37,39 +38,14 @@ attached = no
 Bytes report(const Bytes& head) { return testSupport::hidReport(head); }
 
 // An SDK instance whose USB link the test opens against the simulated studio.
-struct UsbFixture : ::testing::Test {
-    SdkContext* context = nullptr;
-    SdkTarvexModule* module = nullptr;
-    SdkRxTxThread* worker = nullptr;
-    SdkTarvexInterfaceUsb* usb = nullptr;
-    SimStudio& studio = SimStudio::instance();
-
+struct UsbFixture : testSupport::UsbStudioFixture {
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(studio.loadScenario(kTwoBridges, &error)) << error;
-        context = SdkFactory::begin();
-        module = SdkFactory::finish(context, nullptr);
-        worker = context->rxTxThread;
+        beginInStudio(kTwoBridges);
+        if (HasFatalFailure()) {
+            return;
+        }
         usb = new SdkTarvexInterfaceUsb(context);
         module->interfaces[0] = usb;
-    }
-    void TearDown() override {
-        worker->reset();
-        SdkFactory::release(context);
-        EXPECT_EQ(studio.counters().openHandles, 0u);
-        EXPECT_EQ(studio.counters().exitsWithoutInit, 0u);
-        studio.reset();
-    }
-
-    // Output reports since the last clear.
-    std::vector<Bytes> outputs(bool deliveredOnly = true) const {
-        std::vector<Bytes> result;
-        for (const sim::SimWireRecord& record : studio.outputReports()) {
-            if (record.delivered || !deliveredOnly) {
-                result.push_back(record.bytes);
-            }
-        }
-        return result;
     }
 
     // Lets the exchange deadline lie the given time ahead.

@@ -2,7 +2,6 @@
 // status polls, the periodic scan steps, item tasks, and which tasks it deletes.
 #include <string>
 
-#include "RoadFixture.h"
 #include "fakeble/FakeBleAccess.h"
 #include "korvane/kvIotSdk.h"
 #include "platform/WinLibrary.h"
@@ -19,6 +18,7 @@
 #include "sdk/transport/BridgeProperty.h"
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
+#include "support/RoadFixture.h"
 #include "wire/BridgeCommand.h"
 
 namespace iotSdk::roadTest {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "RoadFixture.h"
 #include "korvane/kvIotSdk.h"
 #include "sdk/base/TaskConfigUpdate.h"
+#include "support/RoadFixture.h"
 
 namespace iotSdk::roadTest {
 namespace {

@@ -12,7 +12,7 @@
 #include "sdk/base/TaskScan.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerValidate.h"
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
-#include "unit/ItemsFixture.h"
+#include "support/ItemsFixture.h"
 
 namespace iotSdk::itemsTest {
 namespace {

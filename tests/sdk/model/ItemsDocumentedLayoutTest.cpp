@@ -9,7 +9,7 @@
 #include "korvane/kvIotSdkCodes.h"
 #include "sdk/api/SdkHostCalls.h"
 #include "sdk/base/SdkStatus.h"
-#include "unit/ItemsFixture.h"
+#include "support/ItemsFixture.h"
 
 // The item value layouts that kvIotSdkCodes.h documents for hosts, against what the SDK sends:
 // each case writes a value as the documented layout gives it through the host's write path

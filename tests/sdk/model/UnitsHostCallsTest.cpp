@@ -14,7 +14,7 @@
 #include "sdk/model/Slot.h"
 #include "sdk/model/SlotLock.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "unit/UnitsTestSupport.h"
+#include "support/UnitsTestSupport.h"
 
 namespace iotSdk {
 namespace {

@@ -1,10 +1,10 @@
 // The radio frames to the units, byte for byte, on both links: each preceded by its channel.
-#include "RoadFixture.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/TaskConfigWrite.h"
 #include "sdk/base/TaskScan.h"
 #include "sdk/base/TaskTrigger.h"
 #include "sdk/model/Slot.h"
+#include "support/RoadFixture.h"
 
 namespace iotSdk::roadTest {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sdk/base/SdkStatus.h"
-#include "unit/ItemsFixture.h"
+#include "support/ItemsFixture.h"
 
 namespace iotSdk::itemsTest {
 namespace {

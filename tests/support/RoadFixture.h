@@ -5,30 +5,22 @@
 // command), a UI channel that keeps every message, a protocol code table and products to make
 // units from scan answers.
 
-#include <gtest/gtest.h>
-
-#include "support/RecordingChannel.h"
-#include "support/RecordingLink.h"
-#include "support/TestCodes.h"
+#include "support/RecordingSdkFixture.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "sdk/api/SdkFactory.h"
 #include "sdk/api/SdkTools.h"
 #include "sdk/base/HostEvent.h"
 #include "sdk/base/ModuleOption.h"
 #include "sdk/base/ProductRecord.h"
-#include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/base/SdkUIThread.h"
 #include "sdk/base/Task.h"
 #include "sdk/model/DataAccessor.h"
 #include "sdk/model/SdkFlashUnit.h"
-#include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxTaskHandler.h"
-#include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
 #include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterface.h"
@@ -42,9 +34,6 @@ using testSupport::RecordingLink;
 using testSupport::Sent;
 using testSupport::SentFrame;
 using RecordingUi = testSupport::RecordingChannel;
-inline SdkUIThread* makeRecordingUi(SdkContext* context) {
-    return testSupport::makeRecordingChannel(context);
-}
 
 using testSupport::codeOf;
 using testSupport::kFiller;
@@ -69,34 +58,22 @@ constexpr uint8_t kFamily5Product = 54;
 constexpr uint8_t kFamily2Product = 55;
 constexpr uint8_t kNoItemsProduct = 56;
 
-struct RoadFixture : ::testing::Test {
-    SdkContext* context = nullptr;
-    SdkTarvexModule* module = nullptr;
-    SdkRxTxThread* worker = nullptr;
+struct RoadFixture : testSupport::RecordingSdkFixture {
     SdkRxTxTaskHandler* handler = nullptr;
-    RecordingLink* link = nullptr;
-    RecordingUi* ui = nullptr;
 
     void SetUp() override { makeSdk(0); }
     void TearDown() override { releaseSdk(); }
 
-    // A new instance whose active link (0 USB, 1 BLE) records.
+    // A new instance whose active link (0 USB, 1 BLE) records; the module deletes the link.
     void makeSdk(int32_t activeLink) {
-        context = SdkFactory::begin();
-        module = SdkFactory::finish(context, &makeRecordingUi);
-        ui = static_cast<RecordingUi*>(context->uiThread);
-        worker = context->rxTxThread;
+        beginRecordingSdk();
         handler = context->rxTxTaskHandler;
-        worker->reset();
-        testSupport::loadTestCodes(module);
+        recordOn(activeLink);
         for (uint64_t item = 0; item <= UnitItem::Restart; ++item) {
             module->itemByCode[codeOf(item)] = item;
         }
         module->rfChannelA = 48;
         module->rfChannelB = 56;
-        link = new RecordingLink(context, activeLink);
-        module->interfaces[static_cast<size_t>(activeLink)] = link; // the module deletes it
-        module->activeLink = activeLink;
         addProduct(kSecondGenProduct, RadioKind::SecondGeneration, 0);
         addProduct(kChannelBProduct, RadioKind::ChannelB, 0);
         addProduct(kFirstGenProduct, RadioKind::FirstGeneration, 0);

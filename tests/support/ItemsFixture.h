@@ -3,25 +3,17 @@
 // A small studio for the item tests: an SDK instance whose active link is a recording BLE link,
 // a UI channel that keeps every message, and one second-generation unit.
 
-#include <gtest/gtest.h>
-
-#include "support/RecordingChannel.h"
-#include "support/RecordingLink.h"
-#include "support/TestCodes.h"
+#include "support/RecordingSdkFixture.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "sdk/api/SdkFactory.h"
 #include "sdk/api/SdkTools.h"
 #include "sdk/base/HostEvent.h"
 #include "sdk/base/ModuleOption.h"
-#include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkUIThread.h"
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
-#include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 
@@ -34,9 +26,6 @@ using testSupport::RecordingLink;
 using testSupport::Sent;
 using testSupport::SentFrame;
 using RecordingUi = testSupport::RecordingChannel;
-inline SdkUIThread* makeRecordingUi(SdkContext* context) {
-    return testSupport::makeRecordingChannel(context);
-}
 
 using testSupport::codeOf;
 using testSupport::kFiller;
@@ -47,33 +36,20 @@ using testSupport::kToUnit;
 using testSupport::kWriteCode;
 constexpr uint8_t kAddress[3] = {0xA1, 0xA2, 0xA3};
 
-struct ItemsFixture : ::testing::Test {
-    SdkContext* context = nullptr;
-    SdkTarvexModule* module = nullptr;
-    SdkRxTxThread* worker = nullptr;
-    RecordingLink* link = nullptr;
-    RecordingUi* ui = nullptr;
+struct ItemsFixture : testSupport::RecordingSdkFixture {
     SdkFlashUnit* unit = nullptr;
     SdkTarvexInterface* savedLink = nullptr;
     int32_t savedActive = 0;
 
     void SetUp() override {
-        context = SdkFactory::begin();
-        module = SdkFactory::finish(context, &makeRecordingUi);
-        ui = static_cast<RecordingUi*>(context->uiThread);
-        worker = context->rxTxThread;
-        worker->reset();
+        beginRecordingSdk();
         worker->periodicQueue.clear();
         // No holds and no pacing: every task is ready at once.
         context->timing = TimingTable{};
 
-        testSupport::loadTestCodes(module);
-
-        link = new RecordingLink(context, 1);
         savedLink = module->interfaces[1];
         savedActive = module->activeLink.load();
-        module->interfaces[1] = link;
-        module->activeLink = 1;
+        recordOn(1);
 
         unit = makeUnit(RadioKind::SecondGeneration);
     }

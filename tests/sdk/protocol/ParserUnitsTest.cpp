@@ -1,11 +1,11 @@
 // Units made from scan answers, radio ids of first-generation units and their letter reports.
 #include <algorithm>
 
-#include "RoadFixture.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/TaskConfigUpdate.h"
 #include "sdk/base/TaskInit.h"
 #include "sdk/protocol/TarvexProtocol0.h"
+#include "support/RoadFixture.h"
 
 namespace iotSdk::roadTest {
 namespace {

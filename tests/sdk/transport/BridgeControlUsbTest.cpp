@@ -18,6 +18,7 @@
 #include "sdk/transport/SdkTarvexInterfaceUsb.h"
 #include "sim/studio/SimStudio.h"
 #include "support/HidReport.h"
+#include "support/UsbStudioFixture.h"
 #include "wire/BridgeCommand.h"
 
 namespace iotSdk {
@@ -36,19 +37,12 @@ status = 0x05
 Bytes report(const Bytes& head) { return testSupport::hidReport(head); }
 
 // A started module (both links made by the platform) in front of one simulated USB bridge.
-struct UsbControlFixture : ::testing::Test {
-    SdkContext* context = nullptr;
-    SdkTarvexModule* module = nullptr;
-    SdkRxTxThread* worker = nullptr;
-    SdkTarvexInterfaceUsb* usb = nullptr;
-    SimStudio& studio = SimStudio::instance();
-
+struct UsbControlFixture : testSupport::UsbStudioFixture {
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(studio.loadScenario(kOneBridge, &error)) << error;
-        context = SdkFactory::begin();
-        module = SdkFactory::finish(context, nullptr);
-        worker = context->rxTxThread;
+        beginInStudio(kOneBridge);
+        if (HasFatalFailure()) {
+            return;
+        }
         module->setFlag(ModuleOption::KvtxExtraEncryption, 0x01);
         module->setFlag(ModuleOption::SdkBridgeSetupA, 0x01);
         module->setFlag(ModuleOption::SdkBridgeSetupB, 0x78);
@@ -59,23 +53,8 @@ struct UsbControlFixture : ::testing::Test {
         worker->periodicQueue.clear();
         studio.clearRecords();
     }
-    void TearDown() override {
-        worker->reset();
-        SdkFactory::release(context);
-        EXPECT_EQ(studio.counters().openHandles, 0u);
-        EXPECT_EQ(studio.counters().exitsWithoutInit, 0u);
-        studio.reset();
-    }
 
-    std::vector<Bytes> delivered() const {
-        std::vector<Bytes> result;
-        for (const sim::SimWireRecord& record : studio.outputReports()) {
-            if (record.delivered) {
-                result.push_back(record.bytes);
-            }
-        }
-        return result;
-    }
+    std::vector<Bytes> delivered() const { return outputs(); }
 
     // Runs the answer parser over every queued answer.
     void parseAnswers() {

@@ -15,7 +15,7 @@
 #include "sdk/runtime/SdkRxTxConfigHandlerSend.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerValidate.h"
 #include "sdk/runtime/SdkRxTxConfigHandlerWrite.h"
-#include "unit/ItemsFixture.h"
+#include "support/ItemsFixture.h"
 
 namespace iotSdk::itemsTest {
 namespace {

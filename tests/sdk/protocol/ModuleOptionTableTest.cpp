@@ -7,7 +7,7 @@
 #include <string>
 
 #include "korvane/kvIotSdk.h"
-#include "unit/UnitsTestSupport.h"
+#include "support/UnitsTestSupport.h"
 
 namespace iotSdk {
 namespace {
