@@ -2,7 +2,6 @@
 // status polls, the periodic scan steps, item tasks, and which tasks it deletes.
 #include <string>
 
-#include "fakeble/FakeBleAccess.h"
 #include "korvane/kvIotSdk.h"
 #include "platform/WinLibrary.h"
 #include "platform/WinVersion.h"
@@ -19,6 +18,7 @@
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 #include "support/RoadFixture.h"
+#include "support/fakeble/FakeBleAccess.h"
 #include "wire/BridgeCommand.h"
 
 namespace iotSdk::roadTest {

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "fakeble/FakeBleAccess.h"
 #include "platform/WinLibrary.h"
 #include "sdk/api/SdkFactory.h"
 #include "sdk/base/ModuleOption.h"
@@ -15,6 +14,7 @@
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 #include "sdk/transport/SdkTarvexInterfaceUsb.h"
+#include "support/fakeble/FakeBleAccess.h"
 #include "wire/BridgeCommand.h"
 
 namespace iotSdk {

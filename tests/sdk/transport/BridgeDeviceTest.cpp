@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "fakeble/FakeBleAccess.h"
 #include "platform/WinLibrary.h"
 #include "sdk/api/SdkFactory.h"
 #include "sdk/base/SdkContext.h"
@@ -17,6 +16,7 @@
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
+#include "support/fakeble/FakeBleAccess.h"
 
 namespace iotSdk {
 namespace {

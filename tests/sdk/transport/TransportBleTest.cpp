@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "fakeble/FakeBleAccess.h"
 #include "korvane/kvIotSdk.h"
 #include "platform/WinLibrary.h"
 #include "platform/WinVersion.h"
@@ -22,6 +21,7 @@
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 #include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
+#include "support/fakeble/FakeBleAccess.h"
 
 namespace iotSdk {
 namespace {

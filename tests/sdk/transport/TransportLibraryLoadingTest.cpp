@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "fakeble/FakeBleAccess.h"
 #include "platform/WinLibrary.h"
+#include "support/fakeble/FakeBleAccess.h"
 
 namespace iotSdk {
 namespace {

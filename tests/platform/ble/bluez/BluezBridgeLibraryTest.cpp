@@ -20,10 +20,10 @@
 #include "blebridge/core/BleManager.h"
 #include "blebridge/core/BridgeDevice.h"
 #include "korvane/kvIotBle.h"
-#include "tests/ble/BridgeExports.h"
-#include "tests/ble/HostCallLog.h"
-#include "tests/ble/RecordingHost.h"
-#include "tests/bluez/PrivateBluez.h"
+#include "tests/blebridge/core/BridgeExports.h"
+#include "tests/blebridge/core/HostCallLog.h"
+#include "tests/blebridge/core/RecordingHost.h"
+#include "tests/platform/ble/bluez/PrivateBluez.h"
 
 namespace bluezBridgeLibraryTest {
 namespace {

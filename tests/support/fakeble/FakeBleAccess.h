@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "fakeble/FakeBleRecord.h"
 #include "sdk/SdkVersion.h"
+#include "support/fakeble/FakeBleRecord.h"
 
 namespace fakeBle {
 

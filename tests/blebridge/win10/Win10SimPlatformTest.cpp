@@ -20,9 +20,9 @@
 #include "blebridge/core/BridgeDevice.h"
 #include "korvane/kvIotBle.h"
 #include "sim/studio/SimStudio.h"
-#include "tests/ble/BridgeExports.h"
-#include "tests/ble/HostCallLog.h"
-#include "tests/ble/RecordingHost.h"
+#include "tests/blebridge/core/BridgeExports.h"
+#include "tests/blebridge/core/HostCallLog.h"
+#include "tests/blebridge/core/RecordingHost.h"
 
 namespace win10SimTest {
 namespace {

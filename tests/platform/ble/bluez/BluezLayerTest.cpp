@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/ble/BlePlatform.h"
-#include "tests/bluez/PrivateBluez.h"
+#include "tests/platform/ble/bluez/PrivateBluez.h"
 
 namespace bluezTest {
 namespace {

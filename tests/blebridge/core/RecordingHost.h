@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
-#include "tests/ble/BridgeExports.h"
-#include "tests/ble/HostCallLog.h"
+#include "tests/blebridge/core/BridgeExports.h"
+#include "tests/blebridge/core/HostCallLog.h"
 
 namespace bleTestSupport {
 

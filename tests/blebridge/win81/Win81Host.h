@@ -18,8 +18,8 @@
 #include "blebridge/core/BleManager.h"
 #include "blebridge/core/BridgeDevice.h"
 #include "korvane/kvIotBle.h"
-#include "tests/ble/BridgeExports.h"
-#include "tests/ble/HostCallLog.h"
+#include "tests/blebridge/core/BridgeExports.h"
+#include "tests/blebridge/core/HostCallLog.h"
 
 namespace win81Test {
 
