@@ -19,21 +19,7 @@
 
 namespace iotSdk::itemsTest {
 
-using Bytes = std::vector<uint8_t>;
-
-using testSupport::HostMessage;
-using testSupport::RecordingLink;
-using testSupport::Sent;
-using testSupport::SentFrame;
-using RecordingUi = testSupport::RecordingChannel;
-
-using testSupport::codeOf;
-using testSupport::kFiller;
-using testSupport::kNameOffset;
-using testSupport::kNameParam;
-using testSupport::kParameterBit;
-using testSupport::kToUnit;
-using testSupport::kWriteCode;
+using namespace recordingTest;
 constexpr uint8_t kAddress[3] = {0xA1, 0xA2, 0xA3};
 
 struct ItemsFixture : testSupport::RecordingSdkFixture {

@@ -10,6 +10,7 @@
 #include "support/TestCodes.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "sdk/api/SdkFactory.h"
 #include "sdk/base/SdkContext.h"
@@ -44,3 +45,25 @@ struct RecordingSdkFixture : ::testing::Test {
 };
 
 } // namespace iotSdk::testSupport
+
+// The names the item and radio-road tests use unqualified.
+namespace iotSdk::recordingTest {
+
+using Bytes = std::vector<uint8_t>;
+
+using testSupport::HostMessage;
+using testSupport::RecordingLink;
+using testSupport::Sent;
+using testSupport::SentFrame;
+using RecordingUi = testSupport::RecordingChannel;
+
+using testSupport::codeOf;
+using testSupport::kFiller;
+using testSupport::kNameOffset;
+using testSupport::kNameParam;
+using testSupport::kParameterBit;
+using testSupport::kToAll;
+using testSupport::kToUnit;
+using testSupport::kWriteCode;
+
+} // namespace iotSdk::recordingTest

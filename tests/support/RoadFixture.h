@@ -27,22 +27,7 @@
 
 namespace iotSdk::roadTest {
 
-using Bytes = std::vector<uint8_t>;
-
-using testSupport::HostMessage;
-using testSupport::RecordingLink;
-using testSupport::Sent;
-using testSupport::SentFrame;
-using RecordingUi = testSupport::RecordingChannel;
-
-using testSupport::codeOf;
-using testSupport::kFiller;
-using testSupport::kNameOffset;
-using testSupport::kNameParam;
-using testSupport::kParameterBit;
-using testSupport::kToAll;
-using testSupport::kToUnit;
-using testSupport::kWriteCode;
+using namespace recordingTest;
 
 // Scan parameters of the test protocol.
 constexpr uint8_t kScanParameterA = 0x00;

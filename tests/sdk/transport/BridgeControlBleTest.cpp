@@ -14,6 +14,7 @@
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 #include "sdk/transport/SdkTarvexInterfaceUsb.h"
+#include "support/FakeBleSdkFixture.h"
 #include "support/fakeble/FakeBleAccess.h"
 #include "wire/BridgeCommand.h"
 
@@ -24,9 +25,7 @@ using Bytes = std::vector<uint8_t>;
 
 // The module with an unopened USB link and a BLE link bound to the fake library; a registered
 // bridge of each kind.
-struct BleControlFixture : ::testing::Test {
-    SdkContext* context = nullptr;
-    SdkTarvexModule* module = nullptr;
+struct BleControlFixture : testSupport::FakeBleSdkFixture {
     SdkTarvexInterfaceBleWindows* ble = nullptr;
     fakeBle::Record* record = nullptr;
     fakeBle::FakeBridge* native = nullptr;
@@ -34,8 +33,7 @@ struct BleControlFixture : ::testing::Test {
     SdkBridgeDeviceUsb* usbBridge = nullptr;
 
     void SetUp() override {
-        context = SdkFactory::begin();
-        module = SdkFactory::finish(context, nullptr);
+        FakeBleSdkFixture::SetUp();
         win::setLibraryDirectory(KV_FAKE_BLE_DIR);
         module->interfaces[0] = new SdkTarvexInterfaceUsb(context);
         ble = new SdkTarvexInterfaceBleWindows(context);
@@ -45,16 +43,10 @@ struct BleControlFixture : ::testing::Test {
         record = fakeBle::recordOf(library);
         ASSERT_NE(record, nullptr);
         native = fakeBle::newBridge(library, 1, "KV");
-        bleBridge = new SdkBridgeDeviceBle(context);
-        bleBridge->nativeHandle = Task::fromPointer(native);
-        SdkHandleRegistry::instance().add(bleBridge, HandleKind::Bridge, context);
+        bleBridge = registeredBridge(native);
         usbBridge = new SdkBridgeDeviceUsb(context);
         SdkHandleRegistry::instance().add(usbBridge, HandleKind::Bridge, context);
         record->clear();
-    }
-    void TearDown() override {
-        SdkFactory::release(context);
-        win::setLibraryDirectory("");
     }
 
     void selectBle() {

@@ -16,6 +16,7 @@
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
+#include "support/FakeBleSdkFixture.h"
 #include "support/fakeble/FakeBleAccess.h"
 
 namespace iotSdk {
@@ -23,19 +24,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct BridgeFixture : ::testing::Test {
-    SdkContext* context = nullptr;
-    SdkTarvexModule* module = nullptr;
-
-    void SetUp() override {
-        context = SdkFactory::begin();
-        module = SdkFactory::finish(context, nullptr);
-    }
-    void TearDown() override {
-        SdkFactory::release(context);
-        win::setLibraryDirectory("");
-    }
-
+struct BridgeFixture : testSupport::FakeBleSdkFixture {
     static Bytes property(SdkBridgeDevice& bridge, uint32_t id) {
         size_t size = 0;
         uint8_t* data = nullptr;

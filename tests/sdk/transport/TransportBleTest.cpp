@@ -21,6 +21,7 @@
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 #include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
+#include "support/FakeBleSdkFixture.h"
 #include "support/fakeble/FakeBleAccess.h"
 
 namespace iotSdk {
@@ -30,18 +31,11 @@ using Bytes = std::vector<uint8_t>;
 
 // An SDK instance whose BLE link is opened by the test, with the library directory and the
 // Windows version the test chooses.
-struct BleFixture : ::testing::Test {
-    SdkContext* context = nullptr;
-    SdkTarvexModule* module = nullptr;
+struct BleFixture : testSupport::FakeBleSdkFixture {
     SdkTarvexInterfaceBleWindows* ble = nullptr;
 
-    void SetUp() override {
-        context = SdkFactory::begin();
-        module = SdkFactory::finish(context, nullptr);
-    }
     void TearDown() override {
-        SdkFactory::release(context); // the module deletes the link
-        win::setLibraryDirectory("");
+        FakeBleSdkFixture::TearDown();
         win::setSimulatedWindowsVersion(10, 0);
     }
 
@@ -58,13 +52,6 @@ struct BleFixture : ::testing::Test {
         }
         EXPECT_EQ(ble->open(), 0);
         return fakeBle::recordOf(fakeBle::loadedLibrary(directory, fileName));
-    }
-
-    SdkBridgeDeviceBle* registeredBridge(void* nativeBridge) {
-        auto* bridge = new SdkBridgeDeviceBle(context);
-        bridge->nativeHandle = Task::fromPointer(nativeBridge);
-        SdkHandleRegistry::instance().add(bridge, HandleKind::Bridge, context);
-        return bridge;
     }
 };
 
