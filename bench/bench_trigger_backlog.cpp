@@ -25,7 +25,7 @@
 
 #include "bench/BenchHostMain.h"
 #include "sdk/base/ModuleOption.h"
-#include "sdk/transport/BridgeCommand.h"
+#include "wire/BridgeCommand.h"
 
 namespace {
 

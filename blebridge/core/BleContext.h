@@ -14,6 +14,7 @@ class Platform;
 class BleManager;
 class BridgeDevice;
 class OpThreadRxTx;
+class NotificationSink;
 class OpDispatcherCore;
 class OpDispatcherRxTx;
 class OpDispatcherUi;
@@ -41,6 +42,8 @@ struct BleContext {
     // The bridge being connected or connected; used only inside tasks, on the host's worker.
     BridgeDevice* currentBridge = nullptr;
     OpThreadRxTx* threadRxTx = nullptr;
+    // The same forwarder, as the bridges' delegates reach it.
+    NotificationSink* notifications = nullptr;
     OpDispatcherCore* dispatcherCore = nullptr;
     OpDispatcherRxTx* dispatcherRxTx = nullptr;
     OpDispatcherUi* dispatcherUi = nullptr;

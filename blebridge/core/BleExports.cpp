@@ -1,5 +1,6 @@
-// The C boundary of a BLE bridge library. Nothing throws across it: every export catches and
-// answers as for a null handle or bridge.
+// The C boundary of a BLE bridge library. Nothing throws across it: every export catches. A
+// caught failure gives the factory's null handle, kvIotBle_bleAddProdut's 2, the property
+// read's 3 (as for an unknown bridge) and 0 from every other export.
 
 #include "korvane/kvIotBle.h"
 
@@ -31,14 +32,14 @@ BleContext* contextOf(void* handle) {
     return handle != nullptr ? static_cast<BleManager*>(handle)->context : nullptr;
 }
 
-// Builds the task of the kind for this call and runs it through the dispatcher. The owner is
-// passed on only when it is a live bridge of this instance.
 OpDispatcher* coreDispatcher(BleContext* context) { return context->dispatcherCore; }
 OpDispatcher* rxTxDispatcher(BleContext* context) { return context->dispatcherRxTx; }
 OpDispatcher* uiDispatcher(BleContext* context) { return context->dispatcherUi; }
 
 using DispatcherOf = OpDispatcher* (*)(BleContext* context);
 
+// Builds the task of the kind for this call and runs it through the dispatcher. The owner is
+// passed on only when it is a live bridge of this instance.
 int32_t executeTask(void* handle, DispatcherOf dispatcherOf, int32_t kind, int32_t taskCode,
                     void* data, uint64_t value, void* owner) {
     try {
@@ -105,6 +106,7 @@ KV_IOT_BLE_EXPORT void* kvIotBle_factoryApi(void* hostContext, KvIotBleDecodeCal
         context->platform = context->util->createPlatform();
         context->bleManager = context->platform->createBleManager();
         context->threadRxTx = new OpThreadRxTx(context);
+        context->notifications = context->threadRxTx;
         context->dispatcherCore = new OpDispatcherCore(context);
         context->dispatcherRxTx = new OpDispatcherRxTx(context);
         context->dispatcherUi = new OpDispatcherUi(context);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "blebridge/core/BleContext.h"
-#include "blebridge/core/OpThreadRxTx.h"
+#include "blebridge/core/NotificationSink.h"
 
 namespace iotBtWindows {
 
@@ -98,7 +98,7 @@ void BridgeDelegate::onValueChanged(ble::GattCharacteristic&,
         bytes[i] = args.characteristicValue[i];
     }
     // The host copies the bytes before it returns.
-    context->threadRxTx->decode(length, bytes.get());
+    context->notifications->decode(length, bytes.get());
 }
 
 } // namespace iotBtWindows

@@ -9,37 +9,14 @@
 #include "blebridge/core/BridgePauses.h"
 #include "blebridge/core/LiveBridges.h"
 #include "blebridge/core/OpCodes.h"
+#include "wire/BlePackets.h"
+#include "wire/BridgeCommand.h"
 
 namespace iotBtWindows {
 
 namespace {
 
-constexpr uint8_t kRadioTransmit = 0x04;
-constexpr uint8_t kPoll = 0x05;
-constexpr uint8_t kFirstPacketMark = 0x21;
-constexpr uint8_t kSecondPacketMark = 0x22;
-constexpr uint8_t kRadioMark = 0xAA;
-constexpr uint8_t kDirectionOneUnit = 0x00;
-constexpr uint8_t kDirectionAllUnits = 0x20;
-constexpr uint8_t kBridgeDirectionOneUnit = 0xFA;
-constexpr uint8_t kBridgeDirectionAllUnits = 0xF7;
-constexpr size_t kPacketSize = 20;
-// A radio frame this long or longer travels as two packets.
-constexpr size_t kSplitFrom = 20;
-// Frame bytes the first packet carries (data[2] to data[17]) and the second (data[18] on).
-constexpr size_t kFirstPayload = 16;
-constexpr size_t kSecondPayload = 18;
-constexpr size_t kSplitCapacity = 2 + kFirstPayload + kSecondPayload;
-uint8_t bridgeDirection(uint8_t direction) {
-    switch (direction) {
-    case kDirectionOneUnit:
-        return kBridgeDirectionOneUnit;
-    case kDirectionAllUnits:
-        return kBridgeDirectionAllUnits;
-    default:
-        return direction;
-    }
-}
+using iotSdk::BlePackets;
 
 } // namespace
 
@@ -47,7 +24,7 @@ BridgeDevice::BridgeDevice(BleContext* context)
     : context(context),
       properties{&matchedProduct, &name, &addressBytes},
       delegate(std::make_shared<BridgeDelegate>(context)) {
-    LiveBridges::add(this);
+    LiveBridges::add(this, context);
 }
 
 BridgeDevice::~BridgeDevice() { LiveBridges::remove(this); }
@@ -120,26 +97,25 @@ int32_t BridgeDevice::write(size_t length, const uint8_t* data) {
     if (data == nullptr || length == 0) {
         return 0;
     }
-    if (length < kSplitFrom || data[0] != kRadioTransmit) {
+    if (!BlePackets::isSplit(length, data)) {
         writeRaw(length, data);
         return 0;
     }
-    if (length > kSplitCapacity) {
+    if (length > BlePackets::kSplitCapacity) {
         // Two packets would cut it short; a partial radio frame must not reach the units.
         BleLogger::log("Radio frame of " + std::to_string(length) +
-                       " bytes not sent: " + "longer than the " + std::to_string(kSplitCapacity) +
-                       " bytes two packets carry");
+                       " bytes not sent: " + "longer than the " +
+                       std::to_string(BlePackets::kSplitCapacity) + " bytes two packets carry");
         return 0;
     }
     const uint8_t sequence = context->bleManager->sequence;
-    uint8_t first[kPacketSize] = {kFirstPacketMark, sequence, kRadioMark, bridgeDirection(data[1])};
-    std::memcpy(first + 4, data + 2, kFirstPayload);
-    uint8_t second[kPacketSize] = {kSecondPacketMark, sequence};
-    std::memcpy(second + 2, data + 2 + kFirstPayload, length - 2 - kFirstPayload);
+    BlePackets::Packet first;
+    BlePackets::Packet second;
+    BlePackets::split(data, length, sequence, &first, &second);
     BridgePauses::pause(BridgePauses::packet);
-    writeRaw(kPacketSize, first);
+    writeRaw(first.size(), first.data());
     BridgePauses::pause(BridgePauses::packet);
-    writeRaw(kPacketSize, second);
+    writeRaw(second.size(), second.data());
     BridgePauses::pause(BridgePauses::packet);
     context->bleManager->sequence = static_cast<uint8_t>(sequence + 1);
     return 0;
@@ -155,7 +131,7 @@ int32_t BridgeDevice::writeAndListen(size_t length, const uint8_t* data) {
         return 0;
     }
     BridgePauses::pause(BridgePauses::poll);
-    const uint8_t poll = kPoll;
+    const uint8_t poll = iotSdk::bleCommandCode(iotSdk::BridgeCommand::Poll);
     writeRaw(1, &poll);
     return 0;
 }

@@ -1,17 +1,16 @@
 #include "blebridge/core/LiveBridges.h"
 
 #include <mutex>
-#include <unordered_set>
-
-#include "blebridge/core/BridgeDevice.h"
+#include <unordered_map>
 
 namespace iotBtWindows {
 
 namespace {
 
+// Each live bridge with its library instance.
 struct Registry {
     std::mutex mutex;
-    std::unordered_set<const void*> bridges;
+    std::unordered_map<const void*, const BleContext*> bridges;
 };
 
 Registry& registry() {
@@ -20,12 +19,27 @@ Registry& registry() {
     return *instance;
 }
 
-} // namespace
-
-void LiveBridges::add(BridgeDevice* bridge) {
+// The live bridge the pointer names, and its library instance in *context; null when none.
+BridgeDevice* live(const void* pointer, const BleContext** context) {
+    if (pointer == nullptr) {
+        return nullptr;
+    }
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    r.bridges.insert(bridge);
+    const auto found = r.bridges.find(pointer);
+    if (found == r.bridges.end()) {
+        return nullptr;
+    }
+    *context = found->second;
+    return static_cast<BridgeDevice*>(const_cast<void*>(pointer));
+}
+
+} // namespace
+
+void LiveBridges::add(BridgeDevice* bridge, const BleContext* context) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.bridges[bridge] = context;
 }
 
 void LiveBridges::remove(BridgeDevice* bridge) {
@@ -35,18 +49,14 @@ void LiveBridges::remove(BridgeDevice* bridge) {
 }
 
 BridgeDevice* LiveBridges::find(const void* pointer) {
-    if (pointer == nullptr) {
-        return nullptr;
-    }
-    Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.bridges.count(pointer) != 0 ? static_cast<BridgeDevice*>(const_cast<void*>(pointer))
-                                         : nullptr;
+    const BleContext* context = nullptr;
+    return live(pointer, &context);
 }
 
 BridgeDevice* LiveBridges::find(const void* pointer, const BleContext* context) {
-    BridgeDevice* bridge = find(pointer);
-    return bridge != nullptr && bridge->context == context ? bridge : nullptr;
+    const BleContext* owner = nullptr;
+    BridgeDevice* bridge = live(pointer, &owner);
+    return owner == context ? bridge : nullptr;
 }
 
 } // namespace iotBtWindows

@@ -9,11 +9,11 @@ class BridgeDevice;
 
 // The bridge objects that exist in this process, so that a pointer handed in from outside
 // (a bridge argument, a task's owner or data) is used only when it names one of them. Every
-// BridgeDevice adds itself on construction and removes itself on destruction; lookups are
-// safe from any thread.
+// BridgeDevice adds itself, with its library instance, on construction and removes itself on
+// destruction; lookups are safe from any thread.
 class LiveBridges {
 public:
-    static void add(BridgeDevice* bridge);
+    static void add(BridgeDevice* bridge, const BleContext* context);
     static void remove(BridgeDevice* bridge);
     // The bridge the pointer names, or null when no live bridge has that address.
     static BridgeDevice* find(const void* pointer);

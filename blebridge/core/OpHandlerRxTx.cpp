@@ -11,7 +11,6 @@
 #include "blebridge/core/BridgePauses.h"
 #include "blebridge/core/LiveBridges.h"
 #include "blebridge/core/OpCodes.h"
-#include "blebridge/core/OpDispatcherRxTx.h"
 #include "blebridge/core/OpTaskInit.h"
 #include "blebridge/core/OpTaskInsert.h"
 #include "blebridge/core/OpTaskScan.h"
@@ -118,8 +117,9 @@ void OpHandlerRxTx::onRelease() {
         bridges.push_back(current);
     }
     for (BridgeDevice* bridge : bridges) {
+        // The step the dispatcher runs for Init 14, taken here at once.
         OpTaskInit disconnect(code(InitStep::DisconnectBridge), nullptr, 0, bridge);
-        disconnect.accept(*context->dispatcherRxTx);
+        onDisconnect(disconnect);
     }
     context->bleManager->stopScan();
 }

@@ -10,8 +10,8 @@
 #include "blebridge/core/OpTaskInsert.h"
 #include "blebridge/core/OpThreadRxTx.h"
 #include "blebridge/core/Platform.h"
-#include "blebridge/core/Util.h"
 #include "blebridge/win81/BridgeDeviceWindows8.h"
+#include "blebridge/win81/UtilWindows8.h"
 
 namespace iotBtWindows {
 
@@ -40,10 +40,10 @@ uint64_t BleDelegateWindows8::addressFromId(const std::wstring& id) {
         return 0;
     }
     uint8_t bytes[kAddressBytes] = {};
-    if (Util::hexToBytesReversed(match[1].str(), kAddressBytes, bytes) != 0) {
+    if (UtilWindows8::hexToBytesReversed(match[1].str(), kAddressBytes, bytes) != 0) {
         return 0;
     }
-    return Util::bytesToUInt64(kAddressBytes, bytes);
+    return UtilWindows8::bytesToUInt64(kAddressBytes, bytes);
 }
 
 void BleDelegateWindows8::onDeviceAdded(ble::DeviceWatcher&,

@@ -5,8 +5,8 @@
 
 #include "blebridge/core/BleLogger.h"
 #include "blebridge/core/BridgeService.h"
-#include "blebridge/core/Util.h"
 #include "blebridge/win81/BleDelegateWindows8.h"
+#include "blebridge/win81/UtilWindows8.h"
 #include "platform/ble/GattDeviceService.h"
 
 namespace iotBtWindows {
@@ -18,7 +18,7 @@ BleManagerWindows8::~BleManagerWindows8() = default;
 
 void BleManagerWindows8::startScan() {
     int32_t status = 0;
-    const ble::Guid service = Util::parseUuid(BridgeService::serviceText, &status);
+    const ble::Guid service = UtilWindows8::parseUuid(BridgeService::serviceText, &status);
     if (status != 0) {
         return;
     }

@@ -8,7 +8,7 @@
 #include "blebridge/core/OpCodes.h"
 #include "blebridge/core/OpTaskScan.h"
 #include "blebridge/core/OpThreadRxTx.h"
-#include "blebridge/core/Util.h"
+#include "blebridge/win81/UtilWindows8.h"
 
 namespace iotBtWindows {
 
@@ -21,7 +21,7 @@ bool inState(const BridgeDevice& bridge, BridgeConnectionState state) {
 // The service's characteristics with the UUID of the text; the last one found, or null.
 ble::GattCharacteristicPtr characteristicOf(ble::GattDeviceService& service, const char* text) {
     int32_t status = 0;
-    const ble::Guid uuid = Util::parseUuid(text, &status);
+    const ble::Guid uuid = UtilWindows8::parseUuid(text, &status);
     if (status != 0) {
         return nullptr;
     }

@@ -6,8 +6,10 @@
  * takes or gives has a name in kvIotSdkCodes.h (included below): results KV_STATUS_*, task types
  * and subtypes, host messages, options, items and their sizes, unit attributes and product kinds.
  *
- * Threads: every export runs on the thread that calls it and may be called from any thread;
- * none waits on a lock of its own (the queue pushes hold a queue's lock for the push alone).
+ * Threads: every export runs on the thread that calls it and may be called from any thread.
+ * Two wait: kvIotSdk_executeRxTxTask for the worker's turn in progress, kvIotSdk_freeApi for
+ * the calls already inside the instance; the others take no lock of the SDK's beyond a queue's
+ * lock for one push.
  * The only thread the SDK creates is its worker, started by the start task. No export throws:
  * results are status codes or nothing. Unknown handles are refused like null ones.
  *

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wire/BlePackets.h"
+
 namespace iotSdk {
 
 // Joins the two halves of a BLE unit report. A half is its marker (0x1F first, 0x20 second),
@@ -13,8 +15,8 @@ namespace iotSdk {
 // so a later pair starts from nothing.
 class HalfFrameJoin {
 public:
-    static constexpr uint8_t kFirstMarker = 0x1F;
-    static constexpr uint8_t kSecondMarker = 0x20;
+    static constexpr uint8_t kFirstMarker = BlePackets::kAnswerFirstHalf;
+    static constexpr uint8_t kSecondMarker = BlePackets::kAnswerSecondHalf;
     static constexpr size_t kJoinedLength = 29;
 
     static bool isHalf(uint8_t marker) { return marker == kFirstMarker || marker == kSecondMarker; }

@@ -8,22 +8,18 @@
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/Task.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/LinkPauses.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 #include "sdk/transport/SdkWorkerLine.h"
+#include "wire/BridgeCommand.h"
+#include "wire/BridgeDirection.h"
 
 namespace iotSdk {
 
 namespace {
 
-constexpr uint8_t kUsbDirectionToAll = 0xF7;
-constexpr uint8_t kUsbDirectionToSingle = 0xFA;
-constexpr uint8_t kBleDirectionToAll = 0x20;
-constexpr uint8_t kBleDirectionToSingle = 0x00;
-constexpr uint8_t kTriggerPrefix = 0x02;
 constexpr uint8_t kMaxChannelIndex = 19;
 constexpr uint8_t kMaxRadioMode = 2;
 // The line is held this long after a set-up or status frame: the bridge answers at once.
@@ -55,11 +51,11 @@ void SdkTarvexModule::selectBridge(SdkBridgeDevice* bridge) {
     const int32_t link = bridge->linkType() != 0 ? 1 : 0;
     activeLink = link;
     if (link == 0) {
-        setFlag(ModuleOption::KvtxDirectionToAllUnits, kUsbDirectionToAll);
-        setFlag(ModuleOption::KvtxDirectionToSingleUnit, kUsbDirectionToSingle);
+        setFlag(ModuleOption::KvtxDirectionToAllUnits, BridgeDirection::kUsbToAllUnits);
+        setFlag(ModuleOption::KvtxDirectionToSingleUnit, BridgeDirection::kUsbToSingleUnit);
     } else {
-        setFlag(ModuleOption::KvtxDirectionToAllUnits, kBleDirectionToAll);
-        setFlag(ModuleOption::KvtxDirectionToSingleUnit, kBleDirectionToSingle);
+        setFlag(ModuleOption::KvtxDirectionToAllUnits, BridgeDirection::kBleToAllUnits);
+        setFlag(ModuleOption::KvtxDirectionToSingleUnit, BridgeDirection::kBleToSingleUnit);
     }
     currentBridge = bridge;
     // Closing the USB link resets the HID device; a USB bridge is opened again at once, so the

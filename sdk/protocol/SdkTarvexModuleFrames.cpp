@@ -10,10 +10,10 @@
 #include "sdk/model/SdkFlashUnit.h"
 #include "sdk/model/Slot.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 #include "sdk/transport/SdkWorkerLine.h"
+#include "wire/BridgeCommand.h"
 
 namespace iotSdk {
 

@@ -21,9 +21,10 @@
 #include "sdk/protocol/CommandBlocks.h"
 #include "sdk/protocol/FirstGenReport.h"
 #include "sdk/protocol/SdkTarvexModule.h"
-#include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/SdkTarvexInterface.h"
 #include "sdk/transport/SdkWorkerLine.h"
+#include "wire/BridgeAnswers.h"
+#include "wire/BridgeCommand.h"
 
 namespace iotSdk {
 
@@ -38,8 +39,6 @@ constexpr size_t kProductPosition = 8;
 constexpr size_t kFirmwareMajorPosition = 10;
 constexpr size_t kFirmwareMinorPosition = 12;
 constexpr size_t kScanAnswerLength = 13;
-constexpr size_t kUsbIdentityLength = 7;
-constexpr size_t kBleIdentityLength = 5;
 // Descriptor bytes copied into the unit attributes of the same numbers.
 constexpr uint64_t kDescriptorAttributes[] = {
     UnitAttribute::Family,          UnitAttribute::MinFlashPower,   UnitAttribute::MaxFlashPower,
@@ -172,23 +171,20 @@ void SdkTarvexModule::decodeAnswer(size_t length, const uint8_t* bytes) {
     const int32_t row = activeLink.load();
     if (length >= 1 && bytes[0] == bridgeCommandCode(row, BridgeCommand::Identity)) {
         // A short answer carries no identity: it is dropped whole.
-        if (row == 0 && length >= kUsbIdentityLength) {
-            for (uint64_t k = 0; k < 4; ++k) {
-                setFlag(ModuleOption::SdkBridgeIdentity + k, bytes[6 - k]);
-            }
-        } else if (row != 0 && length >= kBleIdentityLength) {
-            for (uint64_t k = 0; k < 4; ++k) {
-                setFlag(ModuleOption::SdkBridgeIdentity + k, bytes[1 + k]);
+        if (length >= BridgeAnswers::identityLength(row)) {
+            for (size_t k = 0; k < BridgeAnswers::kIdentityBytes; ++k) {
+                setFlag(ModuleOption::SdkBridgeIdentity + k,
+                        bytes[BridgeAnswers::identityAt(row, k)]);
             }
         }
         return;
     }
     if (length >= 1 && bytes[0] == bridgeCommandCode(row, BridgeCommand::Status)) {
-        if (length >= 2) {
+        if (length > BridgeAnswers::kStatusAt) {
             if (SdkTarvexInterface* link = activeInterface()) {
                 link->statusPending = 0;
             }
-            setFlag(ModuleOption::SdkBridgeStatus, bytes[1]);
+            setFlag(ModuleOption::SdkBridgeStatus, bytes[BridgeAnswers::kStatusAt]);
         }
         return;
     }

@@ -41,9 +41,9 @@ public:
     SdkContext* context;
 
 private:
-    // Opens the USB bridge; when it opens, gives it its product id and tells the host.
     // Runs the task at once in the BLE library, when one is bound.
     void toBleLibrary(Task* task);
+    // Opens the USB bridge; when it opens, gives it its product id and tells the host.
     void connectUsbBridge();
     void bridgeRegistered(Task* task);
     void bridgeConnected();

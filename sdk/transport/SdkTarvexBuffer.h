@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "wire/UsbBridge.h"
+
 namespace iotSdk {
 
 // One frame for a bridge: 65 bytes (one HID output report), a fixed header, a command byte at
 // commandOffset and a payload behind the header. Writes past the end are dropped.
 class SdkTarvexBuffer {
 public:
-    static constexpr size_t kCapacity = 65;
+    static constexpr size_t kCapacity = kUsbOutputReportSize;
 
     SdkTarvexBuffer() = default;
     virtual ~SdkTarvexBuffer() = default;

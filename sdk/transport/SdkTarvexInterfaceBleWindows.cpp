@@ -7,12 +7,12 @@
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/TaskInit.h"
 #include "sdk/base/TaskStatus.h"
-#include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/LinkPauses.h"
 #include "sdk/transport/SdkBleLibrary.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkLinkOwner.h"
 #include "sdk/transport/SdkTarvexBuffer.h"
+#include "wire/BridgeCommand.h"
 
 namespace iotSdk {
 
@@ -131,7 +131,7 @@ int32_t SdkTarvexInterfaceBleWindows::sendFrameAndListen(size_t size, const uint
         return kNotBound;
     }
     if (context->logger != nullptr) {
-        context->logger->logBytes("Sending and listending: ", size, bytes);
+        context->logger->logBytes("Sending and listening: ", size, bytes);
     }
     SdkBridgeDevice* bridge =
         context->linkOwner != nullptr ? context->linkOwner->selectedBridge() : nullptr;

@@ -13,13 +13,13 @@
 #include "sdk/base/SdkPlatform.h"
 #include "sdk/base/SdkStatus.h"
 #include "sdk/base/TaskConfigReceive.h"
-#include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/LinkPauses.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
 #include "sdk/transport/SdkLinkOwner.h"
 #include "sdk/transport/SdkTarvexBuffer.h"
 #include "sdk/transport/SdkWorkerLine.h"
-#include "sdk/transport/UsbBridgeIds.h"
+#include "wire/BridgeCommand.h"
+#include "wire/UsbBridge.h"
 
 namespace iotSdk {
 

@@ -6,6 +6,7 @@
 
 #include "sdk/base/SdkClock.h"
 #include "sdk/transport/SdkTarvexInterface.h"
+#include "wire/UsbBridge.h"
 
 struct hid_device_;
 
@@ -16,8 +17,8 @@ namespace iotSdk {
 // deadline.
 class SdkTarvexInterfaceUsb : public SdkTarvexInterface {
 public:
-    static constexpr size_t kReportSize = 65;
-    static constexpr size_t kReadSize = 60;
+    static constexpr size_t kReportSize = kUsbOutputReportSize;
+    static constexpr size_t kReadSize = kUsbInputReportSize;
     // How many reopens a failed write may start while an earlier one is still running.
     static constexpr int32_t kMaxReopenDepth = 1;
 

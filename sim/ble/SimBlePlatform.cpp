@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "blebridge/core/BridgeService.h"
 #include "platform/ble/BlePlatform.h"
 #include "platform/ble/support/AdvertisementWatcherEvents.h"
 #include "platform/ble/support/AsyncOperationSource.h"
@@ -27,6 +26,7 @@
 #include "platform/ble/support/FixedDeviceInformation.h"
 #include "platform/ble/support/PlatformThreads.h"
 #include "sim/studio/SimStudio.h"
+#include "wire/BridgeUuids.h"
 
 namespace iotBtWindows::ble {
 
@@ -53,6 +53,12 @@ constexpr Guid kGenericAccess{
     0x00001800, 0x0000, 0x1000, {0x80, 0x00, 0x00, 0x80, 0x5f, 0x9b, 0x34, 0xfb}};
 constexpr Guid kDeviceName{
     0x00002a00, 0x0000, 0x1000, {0x80, 0x00, 0x00, 0x80, 0x5f, 0x9b, 0x34, 0xfb}};
+
+// The bridge service and its two characteristics.
+using iotSdk::BridgeUuids;
+constexpr Guid kBridgeService = BridgeUuids::guid<Guid>(BridgeUuids::kService);
+constexpr Guid kWriteCharacteristic = BridgeUuids::guid<Guid>(BridgeUuids::kWriteCharacteristic);
+constexpr Guid kNotifyCharacteristic = BridgeUuids::guid<Guid>(BridgeUuids::kNotifyCharacteristic);
 
 support::PlatformThreads& layerThreads() {
     // Never destroyed: watchers and completions may still run while the process exits.
@@ -314,10 +320,10 @@ private:
             return characteristics;
         }
         characteristics.push_back(
-            SimCharacteristic::make(address, BridgeService::writeCharacteristic, Role::Write));
+            SimCharacteristic::make(address, kWriteCharacteristic, Role::Write));
         if (studio().bleGattTable(address).notifyCharacteristic) {
-            characteristics.push_back(SimCharacteristic::make(
-                address, BridgeService::notifyCharacteristic, Role::Notify));
+            characteristics.push_back(
+                SimCharacteristic::make(address, kNotifyCharacteristic, Role::Notify));
         }
         return characteristics;
     }
@@ -343,8 +349,7 @@ public:
         BluetoothCacheMode cacheMode) override {
         return lookups.run(address, cacheMode, [this](GattDeviceServicesResult& result) {
             result.services.push_back(std::make_shared<SimService>(address, kGenericAccess));
-            result.services.push_back(
-                std::make_shared<SimService>(address, BridgeService::service));
+            result.services.push_back(std::make_shared<SimService>(address, kBridgeService));
         });
     }
 
@@ -443,7 +448,7 @@ public:
             args.bluetoothAddress = peer.address;
             auto& sections = args.advertisement.dataSections;
             sections.push_back({kFlagsSection, {kGeneralDiscoverable}});
-            sections.push_back({kServiceUuidsSection, guidBytes(BridgeService::service)});
+            sections.push_back({kServiceUuidsSection, guidBytes(kBridgeService)});
             if (!peer.name.empty()) {
                 sections.push_back(
                     {kCompleteLocalNameSection, Buffer(peer.name.begin(), peer.name.end())});
@@ -551,8 +556,7 @@ AsyncOperationPtr<GattDeviceServicePtr> GattDeviceService::fromIdAsync(
     uint32_t delayMs = 0;
     const SimBlePeer peer = studio().bleLookupById(narrow(deviceId), &delayMs);
     return completeLater<GattDeviceServicePtr>(
-        delayMs,
-        peer.found ? std::make_shared<SimService>(peer.address, BridgeService::service) : nullptr);
+        delayMs, peer.found ? std::make_shared<SimService>(peer.address, kBridgeService) : nullptr);
 }
 
 std::wstring GattDeviceService::getDeviceSelectorFromUuid(const Guid& serviceUuid) {
@@ -562,7 +566,7 @@ std::wstring GattDeviceService::getDeviceSelectorFromUuid(const Guid& serviceUui
 
 std::shared_ptr<DeviceWatcher> DeviceInformation::createWatcher(const std::wstring& selector) {
     return std::make_shared<SimDeviceWatcher>(
-        selector == GattDeviceService::getDeviceSelectorFromUuid(BridgeService::service));
+        selector == GattDeviceService::getDeviceSelectorFromUuid(kBridgeService));
 }
 
 } // namespace iotBtWindows::ble

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <string_view>
 
-#include "blebridge/core/BridgeService.h"
 #include "sim/bluez/SimBluezFace.h"
 #include "sim/studio/SimStudio.h"
+#include "wire/BridgeUuids.h"
 
 namespace iotSdk::sim {
 
 namespace {
 
-using iotBtWindows::BridgeService;
+using iotSdk::BridgeUuids;
 
 constexpr const char* kDeviceInterface = "org.bluez.Device1";
 constexpr const char* kServiceInterface = "org.bluez.GattService1";
@@ -154,9 +154,9 @@ int SimBluezDevice::deviceProperty(sd_bus*, const char*, const char*, const char
         // Advertised: the bridge service; resolved: every primary service of its table.
         if (that.servicesResolved) {
             return sd_bus_message_append(reply, "as", 3, kGenericAccess, kGenericAttribute,
-                                         BridgeService::serviceText);
+                                         BridgeUuids::kService);
         }
-        return sd_bus_message_append(reply, "as", 1, BridgeService::serviceText);
+        return sd_bus_message_append(reply, "as", 1, BridgeUuids::kService);
     }
     if (name == "Adapter") {
         return sd_bus_message_append(reply, "o", SimBluezFace::kAdapterPath);
@@ -174,10 +174,10 @@ int SimBluezDevice::gattProperty(sd_bus*, const char* path, const char*, const c
     const bool descriptor = at == that.descriptorPath;
     if (name == "UUID") {
         return sd_bus_message_append(reply, "s",
-                                     service      ? BridgeService::serviceText
-                                     : write      ? BridgeService::writeCharacteristicText
+                                     service      ? BridgeUuids::kService
+                                     : write      ? BridgeUuids::kWriteCharacteristic
                                      : descriptor ? kClientConfiguration
-                                                  : BridgeService::notifyCharacteristicText);
+                                                  : BridgeUuids::kNotifyCharacteristic);
     }
     if (name == "Handle") {
         return sd_bus_message_append(reply, "q",

@@ -9,9 +9,9 @@
 #include <ctime>
 #include <string_view>
 
-#include "blebridge/core/BridgeService.h"
 #include "sim/bluez/SimBluezDevice.h"
 #include "sim/studio/SimStudio.h"
+#include "wire/BridgeUuids.h"
 
 namespace iotSdk::sim {
 
@@ -320,7 +320,7 @@ bool SimBluezFace::passes(const SimDiscoveryFilter& filter, const std::string& n
     if (!filter.uuids.empty()) {
         bool offered = false;
         for (const std::string& uuid : filter.uuids) {
-            offered = offered || uuid == iotBtWindows::BridgeService::serviceText;
+            offered = offered || uuid == iotSdk::BridgeUuids::kService;
         }
         if (!offered) {
             return false;

@@ -3,29 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "blebridge/core/BridgeService.h"
-#include "sdk/transport/BridgeCommand.h"
+#include "wire/BlePackets.h"
+#include "wire/BridgeAnswers.h"
+#include "wire/BridgeCommand.h"
+#include "wire/BridgeDirection.h"
+#include "wire/BridgeUuids.h"
 
 namespace iotSdk::sim {
 
 namespace {
 
-constexpr int32_t kBleLink = 1;
-constexpr uint8_t bleCode(BridgeCommand command) { return bridgeCommandCode(kBleLink, command); }
-
-// The packets of a split radio frame, and the mark the first one carries.
-constexpr uint8_t kFirstPacket = 0x21;
-constexpr uint8_t kSecondPacket = 0x22;
-constexpr uint8_t kRadioMark = 0xAA;
-// The directions of an unsplit radio frame and the radio's codes for them.
-constexpr uint8_t kLinkOneUnit = 0x00;
-constexpr uint8_t kLinkAllUnits = 0x20;
-constexpr uint8_t kRadioOneUnit = 0xFA;
-constexpr uint8_t kRadioAllUnits = 0xF7;
 // The halves of a unit answer: the first carries the length and radio bytes 0-16, the second
 // radio bytes 17-26, which is as far as the host's joined frame reaches.
-constexpr uint8_t kFirstHalf = 0x1F;
-constexpr uint8_t kSecondHalf = 0x20;
 constexpr size_t kFirstHalfRadio = 17;
 constexpr size_t kSecondHalfRadio = 10;
 
@@ -41,7 +30,7 @@ std::string SimBleBridge::deviceId() const {
     char digits[13] = {};
     std::snprintf(digits, sizeof(digits), "%012llx",
                   static_cast<unsigned long long>(settings.address & 0xFFFFFFFFFFFFULL));
-    const std::string service = std::string("{") + iotBtWindows::BridgeService::serviceText + "}";
+    const std::string service = std::string("{") + BridgeUuids::kService + "}";
     return "\\\\?\\BTHLEDevice#" + service + "_" + digits + "#8&2b3c4d5e&0&000b#" + service;
 }
 
@@ -74,13 +63,13 @@ void SimBleBridge::answer(std::vector<std::vector<uint8_t>>* out, std::vector<ui
 void SimBleBridge::answerHalves(std::vector<std::vector<uint8_t>>* out,
                                 const std::vector<uint8_t>& radio) {
     ++pairId;
-    std::vector<uint8_t> first(kPacketSize, 0);
-    first[0] = kFirstHalf;
+    std::vector<uint8_t> first(BlePackets::kPacketSize, 0);
+    first[0] = BlePackets::kAnswerFirstHalf;
     first[1] = pairId;
     first[2] = static_cast<uint8_t>(radio.size());
     std::copy_n(radio.begin(), std::min(radio.size(), kFirstHalfRadio), first.begin() + 3);
-    std::vector<uint8_t> second(kPacketSize, 0);
-    second[0] = kSecondHalf;
+    std::vector<uint8_t> second(BlePackets::kPacketSize, 0);
+    second[0] = BlePackets::kAnswerSecondHalf;
     second[1] = pairId;
     if (radio.size() > kFirstHalfRadio) {
         std::copy_n(radio.begin() + kFirstHalfRadio,
@@ -99,63 +88,60 @@ std::vector<std::vector<uint8_t>> SimBleBridge::receiveWrite(const uint8_t* data
     }
     const auto at = [data, length](size_t i) -> uint8_t { return i < length ? data[i] : 0; };
     const uint8_t code = data[0];
-    if (code == kFirstPacket) {
-        if (length != kPacketSize || at(2) != kRadioMark) {
+    if (code == BlePackets::kFirstMark) {
+        if (length != BlePackets::kPacketSize ||
+            at(BlePackets::kRadioMarkAt) != BlePackets::kRadioMark) {
             countUnknownCommand();
             return out;
         }
         firstPacketHeld = true;
-        heldSequence = at(1);
-        heldFirst.assign(data + 3, data + kPacketSize); // direction, then 16 frame bytes
-    } else if (code == kSecondPacket) {
-        if (!firstPacketHeld || length < 2 || at(1) != heldSequence) {
+        heldSequence = at(BlePackets::kSequenceAt);
+        // The direction, then the first packet's frame bytes.
+        heldFirst.assign(data + BlePackets::kDirectionAt, data + BlePackets::kPacketSize);
+    } else if (code == BlePackets::kSecondMark) {
+        if (!firstPacketHeld || length < 2 || at(BlePackets::kSequenceAt) != heldSequence) {
             ++record.brokenSplits;
             firstPacketHeld = false;
             return out;
         }
         firstPacketHeld = false;
         std::vector<uint8_t> payload = heldFirst;
-        payload.insert(payload.end(), data + 2, data + length);
+        payload.insert(payload.end(), data + BlePackets::kSecondFrameAt, data + length);
         ++record.joinedFrames;
         if (record.sequences.size() >= kRecordLimit) {
             record.sequences.erase(record.sequences.begin());
         }
         record.sequences.push_back(heldSequence);
-        transmit(kRadioMark, payload.data(), payload.size(), medium);
-    } else if (code == bleCode(BridgeCommand::RadioTransmit)) {
+        transmit(BlePackets::kRadioMark, payload.data(), payload.size(), medium);
+    } else if (code == bleCommandCode(BridgeCommand::RadioTransmit)) {
         // A short radio frame comes whole, with the link's direction byte.
         if (length < 2) {
             countUnknownCommand();
             return out;
         }
         std::vector<uint8_t> payload(data + 1, data + length);
-        if (payload[0] == kLinkOneUnit) {
-            payload[0] = kRadioOneUnit;
-        } else if (payload[0] == kLinkAllUnits) {
-            payload[0] = kRadioAllUnits;
-        }
+        payload[0] = BridgeDirection::radioCode(payload[0]);
         transmit(0x00, payload.data(), payload.size(), medium);
-    } else if (code == bleCode(BridgeCommand::Poll)) {
+    } else if (code == bleCommandCode(BridgeCommand::Poll)) {
         std::vector<uint8_t> radio;
         while (takeAnswer(&radio)) {
             answerHalves(&out, radio);
         }
-    } else if (code == bleCode(BridgeCommand::Identity)) {
-        const std::array<uint8_t, 4>& identity = settings.identity;
-        answer(&out, {code, identity[0], identity[1], identity[2], identity[3]});
-    } else if (code == bleCode(BridgeCommand::Status)) {
+    } else if (code == bleCommandCode(BridgeCommand::Identity)) {
+        answer(&out, BridgeAnswers::identityAnswer(kBridgeLinkBle, settings.identity));
+    } else if (code == bleCommandCode(BridgeCommand::Status)) {
         answer(&out, {code, settings.status});
-    } else if (code == bleCode(BridgeCommand::Setup)) {
+    } else if (code == bleCommandCode(BridgeCommand::Setup)) {
         setup(at(1), at(2));
-    } else if (code == bleCode(BridgeCommand::Configure)) {
+    } else if (code == bleCommandCode(BridgeCommand::Configure)) {
         // Mode, channel B, extra on this link; kept as channel B, mode, extra.
         configure({at(2), at(1), at(3)});
-    } else if (code == bleCode(BridgeCommand::SetRfChannel)) {
+    } else if (code == bleCommandCode(BridgeCommand::SetRfChannel)) {
         tune(at(1));
-    } else if (code == bleCode(BridgeCommand::TriggerMode)) {
+    } else if (code == bleCommandCode(BridgeCommand::TriggerMode)) {
         triggerMode({at(1), at(2), at(3)});
-    } else if (code == bleCode(BridgeCommand::Trigger)) {
-        if (at(1) == 0x02) {
+    } else if (code == bleCommandCode(BridgeCommand::Trigger)) {
+        if (at(1) == kTriggerPrefix) {
             fire(at(2), medium);
         } else {
             countUnknownCommand();

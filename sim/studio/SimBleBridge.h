@@ -8,6 +8,7 @@
 
 #include "sim/studio/SimBridge.h"
 #include "sim/studio/SimScenario.h"
+#include "wire/BlePackets.h"
 
 namespace iotSdk::sim {
 
@@ -31,8 +32,6 @@ struct SimBleBridgeState {
 // joins. Notifications go out only while the host has set the CCCD to Notify.
 class SimBleBridge final : public SimBridge {
 public:
-    static constexpr size_t kPacketSize = 20;
-
     SimBleBridge(const SimScenarioBleBridge& entry, size_t unitCount);
 
     // The scenario's settings, changed at run time by the studio's control calls.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sdk/transport/BridgeCommand.h"
+#include "wire/BridgeCommand.h"
 
 namespace iotSdk::sim {
 

@@ -1,17 +1,13 @@
 #include "sim/studio/SimCodeTable.h"
 
 #include <set>
-#include <sstream>
 
+#include "sim/studio/SimKeyTable.h"
 #include "sim/studio/SimText.h"
 
 namespace iotSdk::sim {
 
 namespace {
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 bool byteField(const std::string& value, uint8_t* out) {
     int64_t number = 0;
@@ -20,6 +16,112 @@ bool byteField(const std::string& value, uint8_t* out) {
     }
     *out = static_cast<uint8_t>(number);
     return true;
+}
+
+// What the lines have given so far.
+struct CodesText {
+    std::array<uint8_t, SimCodeTable::kOptionCount> options{};
+    std::set<int32_t> seenOptions;
+    std::map<uint32_t, SimProduct> products;
+    std::vector<uint32_t> listed;
+    bool haveList = false;
+};
+
+SimKey<SimProduct>::Parse byteOf(uint8_t SimProduct::*field) {
+    return [field](const std::string&, const std::string& value, SimProduct* product,
+                   std::string*) { return byteField(value, &(product->*field)); };
+}
+
+// The fields of product.<id>.<field>.
+const SimKeyTable<SimProduct>& productFields() {
+    using P = SimProduct;
+    static const std::string kBadValue = "bad value for '{key}'";
+    static const SimKeyTable<P> fields = {
+        {"name",
+         [](const std::string&, const std::string& value, P* product, std::string*) {
+             product->name = value;
+             return value.size() <= 16;
+         },
+         kBadValue},
+        {"family", byteOf(&P::family), kBadValue},
+        {"radioKind", byteOf(&P::radioKind), kBadValue},
+        {"flashPowerMin", byteOf(&P::flashPowerMin), kBadValue},
+        {"flashPowerMax", byteOf(&P::flashPowerMax), kBadValue},
+        {"lampPowerMin", byteOf(&P::lampPowerMin), kBadValue},
+        {"lampPowerMax", byteOf(&P::lampPowerMax), kBadValue},
+        {"standbyCapable", byteOf(&P::standbyCapable), kBadValue},
+        // items.<firmware version> = the item ids that firmware knows.
+        {"items.",
+         [](const std::string& version, const std::string& value, P* product, std::string*) {
+             int64_t number = 0;
+             std::vector<uint8_t> items;
+             bool ok =
+                 parseNumber(version, &number) && number <= 0x7FFFFFFF && parseBytes(value, &items);
+             for (uint8_t item : items) {
+                 ok = ok && item < SimCodeTable::kItemCodeCount;
+             }
+             product->itemsByVersion[static_cast<int32_t>(number)] = items;
+             return ok;
+         },
+         kBadValue},
+    };
+    return fields;
+}
+
+const SimKeyTable<CodesText>& codeKeys() {
+    using C = CodesText;
+    const auto ignored = [](const std::string&, const std::string&, C*, std::string*) {
+        return true;
+    };
+    static const SimKeyTable<C> keys = {
+        {"option.",
+         [](const std::string& index, const std::string& value, C* codes, std::string* error) {
+             int64_t number = 0;
+             uint8_t byte = 0;
+             if (!parseNumber(index, &number) || number >= SimCodeTable::kOptionCount) {
+                 return false;
+             }
+             if (!byteField(value, &byte)) {
+                 *error = "option value must be a byte";
+                 return false;
+             }
+             codes->options[static_cast<size_t>(number)] = byte;
+             codes->seenOptions.insert(static_cast<int32_t>(number));
+             return true;
+         },
+         "option index must be 0-30"},
+        // The host's bridge models.
+        {"bridges", ignored, ""},
+        {"bridge.", ignored, ""},
+        {"products",
+         [](const std::string&, const std::string& value, C* codes, std::string*) {
+             codes->haveList = true;
+             for (const std::string& word : splitWords(value)) {
+                 int64_t id = 0;
+                 if (!parseNumber(word, &id) || id > 0xFF) {
+                     return false;
+                 }
+                 codes->listed.push_back(static_cast<uint32_t>(id));
+             }
+             return true;
+         },
+         "product ids are bytes"},
+        {"product.",
+         [](const std::string& rest, const std::string& value, C* codes, std::string* error) {
+             const size_t dot = rest.find('.');
+             int64_t id = 0;
+             if (dot == std::string::npos || !parseNumber(rest.substr(0, dot), &id) || id > 0xFF) {
+                 return false;
+             }
+             SimProduct& product = codes->products[static_cast<uint32_t>(id)];
+             product.id = static_cast<uint32_t>(id);
+             const std::string key = "product." + rest;
+             return applySimKey(productFields(), rest.substr(dot + 1), value, &product,
+                                "unknown product field '{key}'", error, &key);
+         },
+         "expected product.<id>.<field>"},
+    };
+    return keys;
 }
 
 } // namespace
@@ -77,126 +179,43 @@ const SimProduct* SimCodeTable::product(uint32_t id) const {
 }
 
 bool SimCodeTable::parse(const std::string& text, std::string* error) {
-    std::array<uint8_t, kOptionCount> parsedOptions{};
-    std::set<int32_t> seenOptions;
-    std::map<uint32_t, SimProduct> parsedProducts;
-    std::vector<uint32_t> listed;
-    bool haveList = false;
-
-    auto fail = [&](int line, const std::string& why) {
+    CodesText codes;
+    SimTextLines lines(text, "codes", "#!");
+    auto fail = [&](const std::string& why) {
         if (error != nullptr) {
-            *error = "codes line " + std::to_string(line) + ": " + why;
+            *error = lines.error(why);
         }
         return false;
     };
 
-    std::istringstream in(text);
-    std::string raw;
-    int lineNumber = 0;
-    while (std::getline(in, raw)) {
-        ++lineNumber;
-        const std::string line = trimText(raw);
-        if (line.empty() || line[0] == '#' || line[0] == '!') {
-            continue;
+    std::string line;
+    while (lines.next(&line)) {
+        std::string key;
+        std::string value;
+        std::string why;
+        if (!splitKeyValue(line, &key, &value)) {
+            return fail("expected key=value");
         }
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            return fail(lineNumber, "expected key=value");
+        if (!applySimKey(codeKeys(), key, value, &codes, "unknown key '{key}'", &why)) {
+            return fail(why);
         }
-        const std::string key = trimText(line.substr(0, equals));
-        const std::string value = trimText(line.substr(equals + 1));
-
-        if (startsWith(key, "option.")) {
-            int64_t index = 0;
-            uint8_t byte = 0;
-            if (!parseNumber(key.substr(7), &index) || index >= kOptionCount) {
-                return fail(lineNumber, "option index must be 0-30");
-            }
-            if (!byteField(value, &byte)) {
-                return fail(lineNumber, "option value must be a byte");
-            }
-            parsedOptions[static_cast<size_t>(index)] = byte;
-            seenOptions.insert(static_cast<int32_t>(index));
-            continue;
-        }
-        if (key == "bridges" || startsWith(key, "bridge.")) {
-            continue; // the host's bridge models
-        }
-        if (key == "products") {
-            haveList = true;
-            for (const std::string& word : splitWords(value)) {
-                int64_t id = 0;
-                if (!parseNumber(word, &id) || id > 0xFF) {
-                    return fail(lineNumber, "product ids are bytes");
-                }
-                listed.push_back(static_cast<uint32_t>(id));
-            }
-            continue;
-        }
-        if (startsWith(key, "product.")) {
-            const std::string rest = key.substr(8);
-            const size_t dot = rest.find('.');
-            int64_t id = 0;
-            if (dot == std::string::npos || !parseNumber(rest.substr(0, dot), &id) || id > 0xFF) {
-                return fail(lineNumber, "expected product.<id>.<field>");
-            }
-            SimProduct& product = parsedProducts[static_cast<uint32_t>(id)];
-            product.id = static_cast<uint32_t>(id);
-            const std::string field = rest.substr(dot + 1);
-            bool ok = true;
-            if (field == "name") {
-                ok = value.size() <= 16;
-                product.name = value;
-            } else if (field == "family") {
-                ok = byteField(value, &product.family);
-            } else if (field == "radioKind") {
-                ok = byteField(value, &product.radioKind);
-            } else if (field == "flashPowerMin") {
-                ok = byteField(value, &product.flashPowerMin);
-            } else if (field == "flashPowerMax") {
-                ok = byteField(value, &product.flashPowerMax);
-            } else if (field == "lampPowerMin") {
-                ok = byteField(value, &product.lampPowerMin);
-            } else if (field == "lampPowerMax") {
-                ok = byteField(value, &product.lampPowerMax);
-            } else if (field == "standbyCapable") {
-                ok = byteField(value, &product.standbyCapable);
-            } else if (startsWith(field, "items.")) {
-                int64_t version = 0;
-                std::vector<uint8_t> items;
-                ok = parseNumber(field.substr(6), &version) && version <= 0x7FFFFFFF &&
-                     parseBytes(value, &items);
-                for (uint8_t item : items) {
-                    ok = ok && item < kItemCodeCount;
-                }
-                product.itemsByVersion[static_cast<int32_t>(version)] = items;
-            } else {
-                return fail(lineNumber, "unknown product field '" + field + "'");
-            }
-            if (!ok) {
-                return fail(lineNumber, "bad value for '" + key + "'");
-            }
-            continue;
-        }
-        return fail(lineNumber, "unknown key '" + key + "'");
     }
 
-    if (seenOptions.size() != static_cast<size_t>(kOptionCount)) {
-        return fail(lineNumber, "options 0-30 must all be given");
+    if (codes.seenOptions.size() != static_cast<size_t>(kOptionCount)) {
+        return fail("options 0-30 must all be given");
     }
-    if (haveList) {
-        for (uint32_t id : listed) {
-            if (parsedProducts.find(id) == parsedProducts.end()) {
-                return fail(lineNumber,
-                            "product " + std::to_string(id) + " is listed but not described");
+    if (codes.haveList) {
+        for (uint32_t id : codes.listed) {
+            if (codes.products.find(id) == codes.products.end()) {
+                return fail("product " + std::to_string(id) + " is listed but not described");
             }
         }
-        if (listed.size() != parsedProducts.size()) {
-            return fail(lineNumber, "every described product must be listed in 'products'");
+        if (codes.listed.size() != codes.products.size()) {
+            return fail("every described product must be listed in 'products'");
         }
     }
-    options = parsedOptions;
-    products = std::move(parsedProducts);
+    options = codes.options;
+    products = std::move(codes.products);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/studio/SimUnitCodes.h"
+#include "wire/BridgeCommand.h"
 
 namespace iotSdk::sim {
 
@@ -100,21 +101,13 @@ bool SimFlashUnit::supports(int32_t item) const {
 }
 
 bool SimFlashUnit::inGroupOf(uint8_t groupCode) const {
-    const uint8_t group = values[kItemGroup][0];
-    switch (groupCode) {
-    case 0xC0:
-        return group == 1;
-    case 0xD0:
-        return group == 2;
-    case 0xE0:
-        return group == 3;
-    case 0xF0:
-        return group == 4;
-    case 0xFF:
+    // The code of a mask of several groups (or none) fires every unit; a group's own code its
+    // units (group g is bit g - 1 of the mask).
+    if (groupCode == triggerGroupCode(0)) {
         return true;
-    default:
-        return false;
     }
+    const uint8_t group = values[kItemGroup][0];
+    return group >= 1 && group <= 4 && groupCode == triggerGroupCode(1u << (group - 1));
 }
 
 void SimFlashUnit::fire() {

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "SimStudioData.h"
-#include "sdk/transport/UsbBridgeIds.h"
+#include "wire/UsbBridge.h"
 
 // The handle hidapi hands out; the studio knows each one by its address.
 struct hid_device_ {

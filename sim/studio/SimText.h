@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,52 @@ inline bool parseBytes(const std::string& text, std::vector<uint8_t>* out) {
         }
         out->push_back(static_cast<uint8_t>(value));
     }
+    return true;
+}
+
+// The lines of one of the studio's texts, one at a time: trimmed, without the blank ones and
+// those that begin with a comment mark, each with its number for the error texts.
+class SimTextLines {
+public:
+    // kind names the text in error texts ("scenario", "codes").
+    SimTextLines(const std::string& text, std::string kind, std::string commentMarks)
+        : in(text), kind(std::move(kind)), marks(std::move(commentMarks)) {}
+
+    // The next line; false at the end of the text.
+    bool next(std::string* line) {
+        std::string raw;
+        while (std::getline(in, raw)) {
+            ++lineNumber;
+            *line = trimText(raw);
+            if (!line->empty() && marks.find((*line)[0]) == std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The number of the line read last (at the end, of the last line).
+    int number() const { return lineNumber; }
+    // The error text for the line read last.
+    std::string error(const std::string& why) const {
+        return kind + " line " + std::to_string(lineNumber) + ": " + why;
+    }
+
+private:
+    std::istringstream in;
+    std::string kind;
+    std::string marks;
+    int lineNumber = 0;
+};
+
+// The key and the value of a "key = value" line, both trimmed; false without '='.
+inline bool splitKeyValue(const std::string& line, std::string* key, std::string* value) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+        return false;
+    }
+    *key = trimText(line.substr(0, equals));
+    *value = trimText(line.substr(equals + 1));
     return true;
 }
 

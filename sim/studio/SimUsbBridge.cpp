@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "sdk/transport/BridgeCommand.h"
+#include "wire/BridgeAnswers.h"
+#include "wire/BridgeCommand.h"
 
 namespace iotSdk::sim {
 
 namespace {
 
-constexpr int32_t kUsbLink = 0;
-constexpr uint8_t usbCode(BridgeCommand command) { return bridgeCommandCode(kUsbLink, command); }
-
 // A unit answer is handed out behind the poll code and the length of the radio bytes.
-constexpr uint8_t kRadioAnswer = usbCode(BridgeCommand::Poll);
+constexpr uint8_t kRadioAnswer = usbCommandCode(BridgeCommand::Poll);
 
 } // namespace
 
@@ -33,15 +31,13 @@ void SimUsbBridge::receiveReport(const uint8_t* data, size_t length, SimRadioMed
     }
     const auto at = [data, length](size_t i) -> uint8_t { return i < length ? data[i] : 0; };
     const uint8_t code = at(1);
-    if (code == usbCode(BridgeCommand::Setup)) {
+    if (code == usbCommandCode(BridgeCommand::Setup)) {
         setup(at(2), at(3));
-    } else if (code == usbCode(BridgeCommand::Identity)) {
-        // The identity as a little-endian number: option 48 is its highest byte.
-        const std::array<uint8_t, 4>& identity = scenarioEntry().identity;
-        queueInput({code, 0x00, 0x00, identity[3], identity[2], identity[1], identity[0]});
-    } else if (code == usbCode(BridgeCommand::Status)) {
+    } else if (code == usbCommandCode(BridgeCommand::Identity)) {
+        queueInput(BridgeAnswers::identityAnswer(kBridgeLinkUsb, scenarioEntry().identity));
+    } else if (code == usbCommandCode(BridgeCommand::Status)) {
         queueInput({code, scenarioEntry().status});
-    } else if (code == usbCode(BridgeCommand::Poll)) {
+    } else if (code == usbCommandCode(BridgeCommand::Poll)) {
         std::vector<uint8_t> radio;
         if (takeAnswer(&radio)) {
             std::vector<uint8_t> report(radio.size() + 2);
@@ -50,20 +46,20 @@ void SimUsbBridge::receiveReport(const uint8_t* data, size_t length, SimRadioMed
             std::copy(radio.begin(), radio.end(), report.begin() + 2);
             queueInput(report);
         }
-    } else if (code == usbCode(BridgeCommand::Configure)) {
+    } else if (code == usbCommandCode(BridgeCommand::Configure)) {
         configure({at(2), at(3), at(4)});
-    } else if (code == usbCode(BridgeCommand::SetRfChannel)) {
+    } else if (code == usbCommandCode(BridgeCommand::SetRfChannel)) {
         tune(at(2));
-    } else if (code == usbCode(BridgeCommand::TriggerMode)) {
+    } else if (code == usbCommandCode(BridgeCommand::TriggerMode)) {
         triggerMode({at(2), at(3), at(4)});
-    } else if (code == usbCode(BridgeCommand::Trigger)) {
-        // Payload 0x02, group code, 0x00.
-        if (at(2) == 0x02) {
+    } else if (code == usbCommandCode(BridgeCommand::Trigger)) {
+        // Payload kTriggerPrefix, group code, 0x00.
+        if (at(2) == kTriggerPrefix) {
             fire(at(3), medium);
         } else {
             countUnknownCommand();
         }
-    } else if (code == usbCode(BridgeCommand::RadioTransmit)) {
+    } else if (code == usbCommandCode(BridgeCommand::RadioTransmit)) {
         // Behind the command comes one header byte, then the radio payload.
         transmit(at(2), length > 3 ? data + 3 : nullptr, length > 3 ? length - 3 : 0, medium);
     } else {

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "sim/studio/SimBridge.h"
+#include "wire/UsbBridge.h"
 
 namespace iotSdk::sim {
 
@@ -14,7 +15,7 @@ namespace iotSdk::sim {
 // the units' answers out one per poll command. Its input reports are 60 bytes.
 class SimUsbBridge final : public SimBridge {
 public:
-    static constexpr size_t kInputSize = 60;
+    static constexpr size_t kInputSize = kUsbInputReportSize;
     static constexpr size_t kInputLimit = 32; // input reports the host has not read
 
     using SimBridge::SimBridge;

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "sdk/transport/UsbBridgeIds.h"
 #include "sim/studio/SimStudio.h"
+#include "wire/UsbBridge.h"
 
 namespace iotSdk::sim {
 namespace {

@@ -11,11 +11,11 @@
 #include "sdk/base/TaskInit.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 #include "sdk/transport/SdkBridgeDeviceUsb.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 #include "sdk/transport/SdkTarvexInterfaceUsb.h"
+#include "wire/BridgeCommand.h"
 
 namespace iotSdk {
 namespace {

@@ -13,12 +13,12 @@
 #include "sdk/base/TaskScan.h"
 #include "sdk/protocol/SdkTarvexModule.h"
 #include "sdk/runtime/SdkRxTxThread.h"
-#include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/BridgeProperty.h"
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkTarvexInterfaceUsb.h"
 #include "sim/studio/SimStudio.h"
 #include "support/HidReport.h"
+#include "wire/BridgeCommand.h"
 
 namespace iotSdk {
 namespace {

@@ -16,10 +16,10 @@
 #include "sdk/base/TaskStatus.h"
 #include "sdk/base/TaskTrigger.h"
 #include "sdk/model/Slot.h"
-#include "sdk/transport/BridgeCommand.h"
 #include "sdk/transport/BridgeProperty.h"
 #include "sdk/transport/SdkBridgeDeviceBle.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
+#include "wire/BridgeCommand.h"
 
 namespace iotSdk::roadTest {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "sdk/transport/UsbBridgeIds.h"
 #include "sim/studio/SimStudio.h"
+#include "wire/UsbBridge.h"
 
 namespace iotSdk::sim {
 namespace {

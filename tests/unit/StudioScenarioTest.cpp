@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "sdk/transport/UsbBridgeIds.h"
 #include "sim/studio/SimStudio.h"
 #include "sim/studio/kvSimStudio.h"
+#include "wire/UsbBridge.h"
 
 namespace iotSdk::sim {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "sdk/transport/BridgeCommand.h"
-#include "sdk/transport/UsbBridgeIds.h"
 #include "sim/studio/SimStudio.h"
+#include "wire/BridgeCommand.h"
+#include "wire/UsbBridge.h"
 
 namespace iotSdk::sim {
 namespace {

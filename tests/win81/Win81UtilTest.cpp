@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "blebridge/core/BridgeService.h"
-#include "blebridge/core/Util.h"
+#include "blebridge/win81/UtilWindows8.h"
 
 namespace win81Test {
 namespace {
 
-using iotBtWindows::Util;
+using iotBtWindows::UtilWindows8;
 using Bytes = std::vector<uint8_t>;
 constexpr uint8_t kUntouched = 0xEE;
 
@@ -40,10 +40,10 @@ TEST(Win81Util, HexPairToByte) {
     for (const PairCase& c : cases) {
         SCOPED_TRACE(c.text);
         uint8_t out = kUntouched;
-        EXPECT_EQ(Util::hexPairToByte(c.text, &out), c.status);
+        EXPECT_EQ(UtilWindows8::hexPairToByte(c.text, &out), c.status);
         EXPECT_EQ(out, c.written ? c.value : kUntouched);
     }
-    EXPECT_EQ(Util::hexPairToByte("7f", nullptr), -1);
+    EXPECT_EQ(UtilWindows8::hexPairToByte("7f", nullptr), -1);
 }
 
 struct ReversedCase {
@@ -73,18 +73,18 @@ TEST(Win81Util, HexToBytesReversed) {
     for (const ReversedCase& c : cases) {
         SCOPED_TRACE(c.label);
         Bytes out(10, kUntouched);
-        EXPECT_EQ(Util::hexToBytesReversed(c.text, c.max, out.data()), c.status);
+        EXPECT_EQ(UtilWindows8::hexToBytesReversed(c.text, c.max, out.data()), c.status);
         EXPECT_EQ(out, c.out);
     }
-    EXPECT_EQ(Util::hexToBytesReversed(L"0102", 8, nullptr), -1);
+    EXPECT_EQ(UtilWindows8::hexToBytesReversed(L"0102", 8, nullptr), -1);
 }
 
 TEST(Win81Util, BytesToUInt64) {
     const uint8_t bytes[9] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x88, 0x99};
-    EXPECT_EQ(Util::bytesToUInt64(8, bytes), 0x8807060504030201u);
-    EXPECT_EQ(Util::bytesToUInt64(9, bytes), 0x8807060504030201u) << "only the first 8";
-    EXPECT_EQ(Util::bytesToUInt64(7, bytes), 0u);
-    EXPECT_EQ(Util::bytesToUInt64(8, nullptr), 0u);
+    EXPECT_EQ(UtilWindows8::bytesToUInt64(8, bytes), 0x8807060504030201u);
+    EXPECT_EQ(UtilWindows8::bytesToUInt64(9, bytes), 0x8807060504030201u) << "only the first 8";
+    EXPECT_EQ(UtilWindows8::bytesToUInt64(7, bytes), 0u);
+    EXPECT_EQ(UtilWindows8::bytesToUInt64(8, nullptr), 0u);
 }
 
 struct UuidCase {
@@ -119,11 +119,11 @@ TEST(Win81Util, ParseUuid) {
     for (const UuidCase& c : cases) {
         SCOPED_TRACE(c.label);
         int32_t status = 7;
-        EXPECT_EQ(Util::parseUuid(c.text, &status), c.guid);
+        EXPECT_EQ(UtilWindows8::parseUuid(c.text, &status), c.guid);
         EXPECT_EQ(status, c.status);
     }
     // Without a status pointer the GUID still comes back.
-    EXPECT_EQ(Util::parseUuid(BridgeService::serviceText, nullptr), BridgeService::service);
+    EXPECT_EQ(UtilWindows8::parseUuid(BridgeService::serviceText, nullptr), BridgeService::service);
 }
 
 } // namespace

@@ -1,8 +1,4 @@
-// This library's backend choice and its text parsers for device ids and UUIDs.
-
-#include "blebridge/core/Util.h"
-
-#include "blebridge/win81/PlatformWindows8.h"
+#include "blebridge/win81/UtilWindows8.h"
 
 namespace iotBtWindows {
 
@@ -33,9 +29,7 @@ int digitValue(unsigned int c) {
 
 } // namespace
 
-Platform* Util::createPlatform() { return new PlatformWindows8(context); }
-
-int32_t Util::hexPairToByte(const std::string& text, uint8_t* out) {
+int32_t UtilWindows8::hexPairToByte(const std::string& text, uint8_t* out) {
     if (text.size() != 2 || out == nullptr) {
         return kFailed;
     }
@@ -53,7 +47,7 @@ int32_t Util::hexPairToByte(const std::string& text, uint8_t* out) {
     return status;
 }
 
-int32_t Util::hexToBytesReversed(const std::wstring& text, size_t max, uint8_t* out) {
+int32_t UtilWindows8::hexToBytesReversed(const std::wstring& text, size_t max, uint8_t* out) {
     const size_t length = text.size();
     if (length % 2 != 0 || max < length / 2 || out == nullptr) {
         return kFailed;
@@ -77,7 +71,7 @@ int32_t Util::hexToBytesReversed(const std::wstring& text, size_t max, uint8_t* 
     return status;
 }
 
-uint64_t Util::bytesToUInt64(size_t length, const uint8_t* bytes) {
+uint64_t UtilWindows8::bytesToUInt64(size_t length, const uint8_t* bytes) {
     if (length < 8 || bytes == nullptr) {
         return 0;
     }
@@ -88,7 +82,7 @@ uint64_t Util::bytesToUInt64(size_t length, const uint8_t* bytes) {
     return value;
 }
 
-ble::Guid Util::parseUuid(const std::string& text, int32_t* status) {
+ble::Guid UtilWindows8::parseUuid(const std::string& text, int32_t* status) {
     ble::Guid guid;
     bool wellFormed = text.size() == kUuidLength;
     for (size_t i = 0; wellFormed && i < 4; ++i) {
