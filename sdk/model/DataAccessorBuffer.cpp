@@ -30,6 +30,23 @@ inline int32_t commitAndReport(Ring& ring, std::atomic_flag& flag, int32_t statu
     return status;
 }
 
+// A store of a short or absent value, or one that found another writer: waits for the flag,
+// which is held for a copy and a commit only, and zero-fills what the value lacks.
+template <typename Ring>
+[[gnu::noinline]] int32_t storeWaiting(Ring& ring, std::atomic_flag& flag, size_t count,
+                                       size_t length, const uint8_t* bytes) {
+    while (flag.test_and_set(std::memory_order_acquire)) {
+        std::this_thread::yield();
+    }
+    const size_t kept = bytes != nullptr ? std::min(length, count) : 0;
+    unsigned char* entry = ring.Ring::writeBuffer();
+    for (size_t i = 0; i < count; ++i) {
+        entry[i] = i < kept ? bytes[i] : 0;
+    }
+    return commitAndReport(ring, flag,
+                           bytes != nullptr && length == count ? StatusOk : StatusSizeDiffers);
+}
+
 } // namespace
 
 template <typename Visit>
@@ -51,47 +68,48 @@ void DataAccessorBuffer::Rings::forEach(Visit&& visit) {
     visit(item14, 14);
 }
 
+template <uint64_t I>
+auto& DataAccessorBuffer::Rings::pair() {
+    if constexpr (I == 0) {
+        return item0;
+    } else if constexpr (I == 1) {
+        return item1;
+    } else if constexpr (I == 2) {
+        return item2;
+    } else if constexpr (I == 3) {
+        return item3;
+    } else if constexpr (I == 4) {
+        return item4;
+    } else if constexpr (I == 5) {
+        return item5;
+    } else if constexpr (I == 6) {
+        return item6;
+    } else if constexpr (I == 7) {
+        return item7;
+    } else if constexpr (I == 8) {
+        return item8;
+    } else if constexpr (I == 9) {
+        return item9;
+    } else if constexpr (I == 10) {
+        return item10;
+    } else if constexpr (I == 11) {
+        return item11;
+    } else if constexpr (I == 12) {
+        return item12;
+    } else if constexpr (I == 13) {
+        return item13;
+    } else {
+        static_assert(I == 14, "items 0 to 14");
+        return item14;
+    }
+}
+
 template <uint64_t I, ValueSet S>
 auto& DataAccessorBuffer::Rings::ring() {
-    auto& pair = [this]() -> auto& {
-        if constexpr (I == 0) {
-            return item0;
-        } else if constexpr (I == 1) {
-            return item1;
-        } else if constexpr (I == 2) {
-            return item2;
-        } else if constexpr (I == 3) {
-            return item3;
-        } else if constexpr (I == 4) {
-            return item4;
-        } else if constexpr (I == 5) {
-            return item5;
-        } else if constexpr (I == 6) {
-            return item6;
-        } else if constexpr (I == 7) {
-            return item7;
-        } else if constexpr (I == 8) {
-            return item8;
-        } else if constexpr (I == 9) {
-            return item9;
-        } else if constexpr (I == 10) {
-            return item10;
-        } else if constexpr (I == 11) {
-            return item11;
-        } else if constexpr (I == 12) {
-            return item12;
-        } else if constexpr (I == 13) {
-            return item13;
-        } else {
-            static_assert(I == 14, "items 0 to 14");
-            return item14;
-        }
-    }
-    ();
     if constexpr (S == ValueSet::Reported) {
-        return pair.reported;
+        return pair<I>().reported;
     } else {
-        return pair.requested;
+        return pair<I>().requested;
     }
 }
 
@@ -104,32 +122,11 @@ int32_t DataAccessorBuffer::storeInto(DataAccessorBuffer& self, size_t length,
     // The common case: a whole value and no other writer. Anything else takes the general
     // path, kept apart so that this one needs no saved registers.
     if (bytes == nullptr || length < count || flag.test_and_set(std::memory_order_acquire)) {
-        return storeWaiting<I, S>(self, length, bytes);
+        return storeWaiting(ring, flag, count, length, bytes);
     }
     using Ring = std::remove_reference_t<decltype(ring)>;
     std::memcpy(ring.Ring::writeBuffer(), bytes, count);
     return commitAndReport(ring, flag, length == count ? StatusOk : StatusSizeDiffers);
-}
-
-template <uint64_t I, ValueSet S>
-int32_t DataAccessorBuffer::storeWaiting(DataAccessorBuffer& self, size_t length,
-                                         const uint8_t* bytes) {
-    auto& ring = self.rings.ring<I, S>();
-    constexpr size_t count = ItemSize[I];
-    std::atomic_flag& flag = self.writing[I][setIndex(S)];
-    // The flag is held for a copy and a commit only: a writer that finds it taken waits for
-    // that short stretch.
-    while (flag.test_and_set(std::memory_order_acquire)) {
-        std::this_thread::yield();
-    }
-    using Ring = std::remove_reference_t<decltype(ring)>;
-    const size_t kept = bytes != nullptr ? std::min(length, count) : 0;
-    unsigned char* entry = ring.Ring::writeBuffer();
-    for (size_t i = 0; i < count; ++i) {
-        entry[i] = i < kept ? bytes[i] : 0;
-    }
-    return commitAndReport(ring, flag,
-                           bytes != nullptr && length == count ? StatusOk : StatusSizeDiffers);
 }
 
 template <uint64_t I, ValueSet S>

@@ -72,6 +72,9 @@ private:
         // Calls visit(pair, itemId) for every item in id order.
         template <typename Visit>
         void forEach(Visit&& visit);
+        // The two rings of item I.
+        template <uint64_t I>
+        auto& pair();
         // The ring of item I and set S, typed as itself.
         template <uint64_t I, ValueSet S>
         auto& ring();
@@ -87,9 +90,6 @@ private:
     };
     template <uint64_t I, ValueSet S>
     static int32_t storeInto(DataAccessorBuffer& self, size_t length, const uint8_t* bytes);
-    template <uint64_t I, ValueSet S>
-    [[gnu::noinline]] static int32_t storeWaiting(DataAccessorBuffer& self, size_t length,
-                                                  const uint8_t* bytes);
     template <uint64_t I, ValueSet S>
     static int32_t readFrom(DataAccessorBuffer& self, size_t* size, const uint8_t** data);
     template <uint64_t I, ValueSet S>
