@@ -12,7 +12,7 @@
 //
 // The SDK is set up as a host does it (bench/BenchHost.h): options and products from the
 // studio's code table, start, USB connect, bridge selection, and the wait until the default
-// studio's three units are found and have reported their flash power. Then N writes (default
+// studio's four units are found and have reported their flash power. Then N writes (default
 // 20) of a new flash power to the "Key light" in each of three settings:
 // - default timing, sweep paused (option 47 = 1): the write is the only work on the line;
 // - default timing, sweep running: the write waits for whatever the periodic sweep holds the
@@ -51,6 +51,7 @@
 #include "bench/BenchHost.h"
 #include "sdk/base/ModuleOption.h"
 #include "sdk/base/TimingTable.h"
+#include "sdk/transport/SdkWorkerLine.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ using iotSdk::ItemChange;
 // Only a bound for a write that never settles, not a measure.
 constexpr auto kOutcomeBound = std::chrono::seconds(10);
 constexpr uint64_t kFlashPower = benchHost::Host::kFlashPower;
-constexpr size_t kTargetUnit = 0; // the lowest address: the studio's "Key light"
+// The studio's "Key light", a second-generation unit, by its address bytes 0x10 0x20 0x31. Not
+// the lowest address: the first-generation unit (0x0C 0x00 0x05) comes first, and its paced
+// exchanges are several times longer.
+constexpr uint32_t kTargetUnit = iotSdk::SdkWorkerLine::addressKey(0x10, 0x20, 0x31);
 
 struct Setting {
     const char* key;
@@ -171,8 +175,13 @@ int main(int argc, char** argv) {
         }
     }
     return benchHost::withStartedHost([&](benchHost::Host& host) {
-        const std::vector<int64_t> units = host.units();
-        Writer writer(host, units.at(kTargetUnit));
+        int64_t target = 0;
+        {
+            std::lock_guard<iotSdk::TurnLock> turn(host.context->rxTxThread->turnLock());
+            target = static_cast<int64_t>(
+                host.context->rxTxThread->unitsByAddress.at(kTargetUnit)->handle);
+        }
+        Writer writer(host, target);
         std::mt19937 random(20261230);
         const Setting settings[] = {
             {"paused", "default timing, sweep paused", true, false},

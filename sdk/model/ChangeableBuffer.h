@@ -32,7 +32,7 @@ public:
             reportChange();
         }
         publishWrite();
-        return this->writeEntry.load(std::memory_order_acquire);
+        return this->entryAt(this->writeSlot);
     }
 
     // commitWrite in two steps, for a writer that must not report while it holds its own lock:
@@ -57,8 +57,8 @@ public:
     void releaseRead() override { this->dropHold(); }
 
 private:
-    bool differsFromReaders() const {
-        const T* written = this->writeEntry.load(std::memory_order_acquire);
+    bool differsFromReaders() {
+        const T* written = this->entryAt(this->writeSlot);
         const T* readers = this->readEntry.load(std::memory_order_seq_cst);
         return !std::equal(written, written + N, readers);
     }
@@ -67,13 +67,13 @@ private:
     // at most a few entries, so one is free; if every other entry were held, the commit is not
     // published and the next write fills the same entry again.
     void publishWrite() {
-        T* written = this->writeEntry.load(std::memory_order_acquire);
-        T* candidate = this->after(written);
-        for (std::size_t step = 1; step < Count; ++step, candidate = this->after(candidate)) {
+        std::size_t candidate = Base::following(this->writeSlot);
+        for (std::size_t step = 1; step < Count; ++step) {
             if (this->isFree(candidate)) {
-                this->publish(written, candidate);
+                this->publish(candidate);
                 break;
             }
+            candidate = Base::following(candidate);
         }
         this->markWritten();
     }

@@ -1,6 +1,7 @@
 #include "sdk/model/DataAccessorBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 #include <type_traits>
 
@@ -10,22 +11,41 @@ namespace {
 
 size_t setIndex(ValueSet set) { return static_cast<size_t>(set); }
 
-// The writers' flag of one ring, held for a copy and a commit only: a writer that finds it
-// taken waits for that short stretch.
-class WriterFlag {
-public:
-    explicit WriterFlag(std::atomic_flag& flag) : flag(flag) {
-        while (flag.test_and_set(std::memory_order_acquire)) {
-            std::this_thread::yield();
-        }
-    }
-    ~WriterFlag() { flag.clear(std::memory_order_release); }
-    WriterFlag(const WriterFlag&) = delete;
-    WriterFlag& operator=(const WriterFlag&) = delete;
+// Reports a change and gives the store's result back, so that the store ends in a tail call.
+template <typename Ring>
+[[gnu::noinline]] int32_t reportThenReturn(Ring& ring, int32_t status) {
+    ring.reportChange();
+    return status;
+}
 
-private:
-    std::atomic_flag& flag;
-};
+// Commits the filled write entry, lets go of the writers' flag and then reports a change:
+// the report may reach the host, whose code may store again.
+template <typename Ring>
+inline int32_t commitAndReport(Ring& ring, std::atomic_flag& flag, int32_t status) {
+    const bool changed = ring.commitQuietly();
+    flag.clear(std::memory_order_release);
+    if (changed) {
+        return reportThenReturn(ring, status);
+    }
+    return status;
+}
+
+// A store of a short or absent value, or one that found another writer: waits for the flag,
+// which is held for a copy and a commit only, and zero-fills what the value lacks.
+template <typename Ring>
+[[gnu::noinline]] int32_t storeWaiting(Ring& ring, std::atomic_flag& flag, size_t count,
+                                       size_t length, const uint8_t* bytes) {
+    while (flag.test_and_set(std::memory_order_acquire)) {
+        std::this_thread::yield();
+    }
+    const size_t kept = bytes != nullptr ? std::min(length, count) : 0;
+    unsigned char* entry = ring.Ring::writeBuffer();
+    for (size_t i = 0; i < count; ++i) {
+        entry[i] = i < kept ? bytes[i] : 0;
+    }
+    return commitAndReport(ring, flag,
+                           bytes != nullptr && length == count ? StatusOk : StatusSizeDiffers);
+}
 
 } // namespace
 
@@ -48,32 +68,102 @@ void DataAccessorBuffer::Rings::forEach(Visit&& visit) {
     visit(item14, 14);
 }
 
-template <typename Act>
-auto DataAccessorBuffer::Rings::withRing(uint64_t item, ValueSet set, Act&& act) {
-    const bool reported = set == ValueSet::Reported;
-#define KV_RING_CASE(n)                                                                            \
-    case n:                                                                                        \
-        return reported ? act(item##n.reported) : act(item##n.requested)
-    switch (item) {
-        KV_RING_CASE(0);
-        KV_RING_CASE(1);
-        KV_RING_CASE(2);
-        KV_RING_CASE(3);
-        KV_RING_CASE(4);
-        KV_RING_CASE(5);
-        KV_RING_CASE(6);
-        KV_RING_CASE(7);
-        KV_RING_CASE(8);
-        KV_RING_CASE(9);
-        KV_RING_CASE(10);
-        KV_RING_CASE(11);
-        KV_RING_CASE(12);
-        KV_RING_CASE(13);
-    default:
-        return reported ? act(item14.reported) : act(item14.requested);
+template <uint64_t I>
+auto& DataAccessorBuffer::Rings::pair() {
+    if constexpr (I == 0) {
+        return item0;
+    } else if constexpr (I == 1) {
+        return item1;
+    } else if constexpr (I == 2) {
+        return item2;
+    } else if constexpr (I == 3) {
+        return item3;
+    } else if constexpr (I == 4) {
+        return item4;
+    } else if constexpr (I == 5) {
+        return item5;
+    } else if constexpr (I == 6) {
+        return item6;
+    } else if constexpr (I == 7) {
+        return item7;
+    } else if constexpr (I == 8) {
+        return item8;
+    } else if constexpr (I == 9) {
+        return item9;
+    } else if constexpr (I == 10) {
+        return item10;
+    } else if constexpr (I == 11) {
+        return item11;
+    } else if constexpr (I == 12) {
+        return item12;
+    } else if constexpr (I == 13) {
+        return item13;
+    } else {
+        static_assert(I == 14, "items 0 to 14");
+        return item14;
     }
-#undef KV_RING_CASE
 }
+
+template <uint64_t I, ValueSet S>
+auto& DataAccessorBuffer::Rings::ring() {
+    if constexpr (S == ValueSet::Reported) {
+        return pair<I>().reported;
+    } else {
+        return pair<I>().requested;
+    }
+}
+
+template <uint64_t I, ValueSet S>
+int32_t DataAccessorBuffer::storeInto(DataAccessorBuffer& self, size_t length,
+                                      const uint8_t* bytes) {
+    auto& ring = self.rings.ring<I, S>();
+    constexpr size_t count = ItemSize[I];
+    std::atomic_flag& flag = self.writing[I][setIndex(S)];
+    // The common case: a whole value and no other writer. Anything else takes the general
+    // path, kept apart so that this one needs no saved registers.
+    if (bytes == nullptr || length < count || flag.test_and_set(std::memory_order_acquire)) {
+        return storeWaiting(ring, flag, count, length, bytes);
+    }
+    using Ring = std::remove_reference_t<decltype(ring)>;
+    std::memcpy(ring.Ring::writeBuffer(), bytes, count);
+    return commitAndReport(ring, flag, length == count ? StatusOk : StatusSizeDiffers);
+}
+
+template <uint64_t I, ValueSet S>
+int32_t DataAccessorBuffer::readFrom(DataAccessorBuffer& self, size_t* size, const uint8_t** data) {
+    auto& ring = self.rings.ring<I, S>();
+    using Ring = std::remove_reference_t<decltype(ring)>;
+    const unsigned char* entry = ring.Ring::acquireRead();
+    if (size != nullptr) {
+        *size = ItemSize[I];
+    }
+    if (data != nullptr) {
+        *data = entry;
+    }
+    return StatusOk;
+}
+
+template <uint64_t I, ValueSet S>
+void DataAccessorBuffer::releaseFrom(DataAccessorBuffer& self) {
+    auto& ring = self.rings.ring<I, S>();
+    using Ring = std::remove_reference_t<decltype(ring)>;
+    ring.Ring::releaseRead();
+}
+
+template <uint64_t I, ValueSet S>
+constexpr DataAccessorBuffer::RingOps DataAccessorBuffer::opsOf() {
+    return {&storeInto<I, S>, &readFrom<I, S>, &releaseFrom<I, S>};
+}
+
+template <size_t... I>
+constexpr auto DataAccessorBuffer::opsTable(std::index_sequence<I...>) {
+    return std::array<std::array<RingOps, kSets>, kBufferedItemCount>{
+        {{{opsOf<I, ValueSet::Reported>(), opsOf<I, ValueSet::Requested>()}}...}};
+}
+
+const std::array<std::array<DataAccessorBuffer::RingOps, DataAccessorBuffer::kSets>,
+                 kBufferedItemCount>
+    DataAccessorBuffer::ringOps = opsTable(std::make_index_sequence<kBufferedItemCount>{});
 
 DataAccessorBuffer::DataAccessorBuffer() {
     rings.forEach([this](auto& pair, uint32_t item) {
@@ -102,19 +192,7 @@ int32_t DataAccessorBuffer::read(uint64_t item, ValueSet set, size_t* size, cons
         }
         return StatusUnsupported;
     }
-    size_t count = 0;
-    const unsigned char* entry = rings.withRing(item, set, [&count](auto& ring) {
-        using Ring [[maybe_unused]] = std::remove_reference_t<decltype(ring)>;
-        count = ring.Ring::elementCount();
-        return ring.Ring::acquireRead();
-    });
-    if (size != nullptr) {
-        *size = count;
-    }
-    if (data != nullptr) {
-        *data = entry;
-    }
-    return StatusOk;
+    return ringOps[item][setIndex(set)].read(*this, size, data);
 }
 
 bool DataAccessorBuffer::isUnset(uint64_t item, ValueSet set) {
@@ -129,37 +207,14 @@ int32_t DataAccessorBuffer::store(uint64_t item, ValueSet set, size_t length,
     if (item >= kBufferedItemCount) {
         return StatusUnsupported;
     }
-    std::atomic_flag& flag = writing[item][setIndex(set)];
-    return rings.withRing(item, set, [&](auto& ring) {
-        using Ring [[maybe_unused]] = std::remove_reference_t<decltype(ring)>;
-        const size_t count = ring.Ring::elementCount();
-        const size_t kept = bytes != nullptr ? std::min(length, count) : 0;
-        bool changed = false;
-        {
-            const WriterFlag writer(flag);
-            unsigned char* entry = ring.Ring::writeBuffer();
-            for (size_t i = 0; i < count; ++i) {
-                entry[i] = i < kept ? bytes[i] : 0;
-            }
-            changed = ring.commitQuietly();
-        }
-        // Reported once the value is published and the flag let go: the report may reach the
-        // host, whose code may store again.
-        if (changed) {
-            ring.reportChange();
-        }
-        return length == count && bytes != nullptr ? StatusOk : StatusSizeDiffers;
-    });
+    return ringOps[item][setIndex(set)].store(*this, length, bytes);
 }
 
 void DataAccessorBuffer::release(uint64_t item, ValueSet set) {
     if (item >= kBufferedItemCount) {
         return;
     }
-    rings.withRing(item, set, [](auto& ring) {
-        using Ring [[maybe_unused]] = std::remove_reference_t<decltype(ring)>;
-        ring.Ring::releaseRead();
-    });
+    ringOps[item][setIndex(set)].release(*this);
 }
 
 int32_t DataAccessorBuffer::getValue(uint64_t item, size_t* size, const uint8_t** data) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "sdk/base/ItemSize.h"
 #include "sdk/model/ChangeableBuffer.h"
@@ -70,11 +72,33 @@ private:
         // Calls visit(pair, itemId) for every item in id order.
         template <typename Visit>
         void forEach(Visit&& visit);
-        // Calls act(ring) with the ring of the item (below kBufferedItemCount) and set, typed
-        // as itself: the ring's calls are direct, not through its interface.
-        template <typename Act>
-        auto withRing(uint64_t item, ValueSet set, Act&& act);
+        // The two rings of item I.
+        template <uint64_t I>
+        auto& pair();
+        // The ring of item I and set S, typed as itself.
+        template <uint64_t I, ValueSet S>
+        auto& ring();
     };
+
+    // The hot operations of one ring, as small functions of their own, so that a store, a
+    // read or a release reaches its ring through one indirect call instead of a switch over
+    // every ring inlined into one large function.
+    struct RingOps {
+        int32_t (*store)(DataAccessorBuffer& self, size_t length, const uint8_t* bytes);
+        int32_t (*read)(DataAccessorBuffer& self, size_t* size, const uint8_t** data);
+        void (*release)(DataAccessorBuffer& self);
+    };
+    template <uint64_t I, ValueSet S>
+    static int32_t storeInto(DataAccessorBuffer& self, size_t length, const uint8_t* bytes);
+    template <uint64_t I, ValueSet S>
+    static int32_t readFrom(DataAccessorBuffer& self, size_t* size, const uint8_t** data);
+    template <uint64_t I, ValueSet S>
+    static void releaseFrom(DataAccessorBuffer& self);
+    template <uint64_t I, ValueSet S>
+    static constexpr RingOps opsOf();
+    template <size_t... I>
+    static constexpr auto opsTable(std::index_sequence<I...>);
+    static const std::array<std::array<RingOps, kSets>, kBufferedItemCount> ringOps;
 
     int32_t read(uint64_t item, ValueSet set, size_t* size, const uint8_t** data);
     bool isUnset(uint64_t item, ValueSet set);

@@ -62,13 +62,12 @@ public:
     // Publishes the write entry unless the entry after it is held by a reader; then nothing is
     // published and the next write fills the same entry again.
     T* commitWrite() override {
-        T* written = writeEntry.load(std::memory_order_acquire);
-        T* candidate = after(written);
-        if (isFree(candidate)) {
-            publish(written, candidate);
+        const std::size_t next = following(writeSlot);
+        if (isFree(next)) {
+            publish(next);
         }
         markWritten();
-        return writeEntry.load(std::memory_order_acquire);
+        return entryAt(writeSlot);
     }
 
     std::size_t elementCount() const override { return N; }
@@ -84,32 +83,49 @@ public:
 protected:
     T* entryAt(std::size_t index) { return entries + index * N; }
 
+    // The offset of an entry is an exact multiple of N, so the division is a shift and a
+    // multiplication by the inverse of N's odd part modulo 2^64.
+    static constexpr unsigned kShift = static_cast<unsigned>(__builtin_ctzll(N));
+    static constexpr std::uint64_t inverseOfOddPart() {
+        const std::uint64_t odd = N >> kShift;
+        std::uint64_t inverse = odd; // correct to 3 bits; each step doubles them
+        for (int step = 0; step < 5; ++step) {
+            inverse *= 2 - odd * inverse;
+        }
+        return inverse;
+    }
+    static constexpr std::uint64_t kInverse = inverseOfOddPart();
+    static_assert((N >> kShift) * kInverse == 1, "the inverse of N's odd part");
+
     std::size_t indexOf(const T* entry) const {
-        return static_cast<std::size_t>(entry - entries) / N;
+        const auto offset = static_cast<std::uint64_t>(entry - entries);
+        return static_cast<std::size_t>((offset >> kShift) * kInverse);
     }
 
-    T* after(T* entry) {
-        T* next = entry + N;
-        return next == entries + Count * N ? entries : next;
+    static constexpr std::size_t following(std::size_t index) {
+        return index + 1 == Count ? 0 : index + 1;
     }
 
-    // True when the writer may fill the entry: it is not lastCommitted, no reader holds it and
-    // it is not the readers' entry. The hold count is loaded before readEntry: a reader stores
-    // readEntry while it still holds the entry.
-    bool isFree(const T* entry) const {
+    // True when the writer may fill the entry at index: it is not lastCommitted, no reader
+    // holds it and it is not the readers' entry. The hold count is loaded before readEntry: a
+    // reader stores readEntry while it still holds the entry.
+    bool isFree(std::size_t index) const {
+        const T* entry = entries + index * N;
         if (entry == lastCommitted.load(std::memory_order_seq_cst)) {
             return false;
         }
-        if (holds[indexOf(entry)].load(std::memory_order_seq_cst) != 0) {
+        if (holds[index].load(std::memory_order_seq_cst) != 0) {
             return false;
         }
         return readEntry.load(std::memory_order_seq_cst) != entry;
     }
 
-    // Makes the filled entry the one readers take, and names the entry to fill next.
-    void publish(T* written, T* next) {
-        lastCommitted.store(written, std::memory_order_seq_cst);
-        writeEntry.store(next, std::memory_order_release);
+    // Makes the filled entry the one readers take, and names the entry at next as the one to
+    // fill next.
+    void publish(std::size_t next) {
+        lastCommitted.store(entryAt(writeSlot), std::memory_order_seq_cst);
+        writeSlot = next;
+        writeEntry.store(entryAt(next), std::memory_order_release);
     }
 
     // The first commit makes the ring written for good; only the writer stores the flag.
@@ -123,7 +139,8 @@ protected:
     T* holdLastCommitted() {
         for (;;) {
             T* entry = lastCommitted.load(std::memory_order_seq_cst);
-            std::atomic<std::uint32_t>& count = holds[indexOf(entry)];
+            const std::size_t index = indexOf(entry);
+            std::atomic<std::uint32_t>& count = holds[index];
             count.fetch_add(1, std::memory_order_seq_cst);
             if (lastCommitted.load(std::memory_order_seq_cst) == entry) {
                 // Stored while the entry is held: a writer that finds the hold given up
@@ -132,7 +149,7 @@ protected:
                 if (readEntry.load(std::memory_order_seq_cst) != entry) {
                     readEntry.store(entry, std::memory_order_release);
                 }
-                rememberHold(entry);
+                rememberHold(index);
                 return entry;
             }
             // The writer published meanwhile and may already be filling this entry.
@@ -143,6 +160,29 @@ protected:
     // Gives up the calling thread's latest hold on this ring; nothing when it holds none.
     void dropHold() {
         ringDetail::HeldEntries& mine = ringDetail::threadHeldEntries;
+        const std::size_t top = mine.count;
+        // Nearly always the entry acquired last: a reader copies right after acquiring.
+        if (top != 0 && mine.held[top - 1].ring == this) {
+            mine.count = top - 1;
+            holds[mine.held[top - 1].entry].fetch_sub(1, std::memory_order_seq_cst);
+            return;
+        }
+        dropEarlierHold(mine);
+    }
+
+    T entries[Count * N]{};
+    std::atomic<T*> readEntry{entries};
+    std::atomic<T*> lastCommitted{entries};
+    std::atomic<T*> writeEntry{entries + N};
+    std::atomic<bool> unwritten{true};
+    std::atomic<std::uint32_t> holds[Count]{};
+    // The index of writeEntry, kept by the writer alone (one writer at a time).
+    std::size_t writeSlot = 1;
+
+private:
+    // dropHold when this ring's hold is not the thread's latest: kept apart so that the
+    // common case stays a leaf without saved registers.
+    [[gnu::noinline]] void dropEarlierHold(ringDetail::HeldEntries& mine) {
         for (std::size_t i = mine.count; i-- > 0;) {
             if (mine.held[i].ring != this) {
                 continue;
@@ -157,18 +197,12 @@ protected:
         }
     }
 
-    T entries[Count * N]{};
-    std::atomic<T*> readEntry{entries};
-    std::atomic<T*> lastCommitted{entries};
-    std::atomic<T*> writeEntry{entries + N};
-    std::atomic<bool> unwritten{true};
-    std::atomic<std::uint32_t> holds[Count]{};
-
-private:
-    void rememberHold(const T* entry) {
+    void rememberHold(std::size_t index) {
         ringDetail::HeldEntries& mine = ringDetail::threadHeldEntries;
-        if (mine.count < ringDetail::HeldEntries::kCapacity) {
-            mine.held[mine.count++] = {this, static_cast<std::uint32_t>(indexOf(entry))};
+        const std::size_t top = mine.count;
+        if (top < ringDetail::HeldEntries::kCapacity) {
+            mine.held[top] = {this, static_cast<std::uint32_t>(index)};
+            mine.count = top + 1;
         }
     }
 };
