@@ -20,7 +20,7 @@ import java.util.function.Predicate;
 
 /**
  * A Java host over the studio's Bluetooth LE bridge, through the core library and the Windows 10
- * bridge library, with no USB bridge plugged in (the scenario tests/win10/fixtures/
+ * bridge library, with no USB bridge plugged in (the scenario tests/blebridge/win10/fixtures/
  * ble-only.scenario): the bridge is found by its advertised name, selected, the units answer
  * over it, writes are confirmed or abandoned, a group fires; then the bridge is dropped and
  * found again, and goes out of reach and comes back.
