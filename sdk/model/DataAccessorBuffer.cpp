@@ -124,7 +124,7 @@ int32_t DataAccessorBuffer::storeInto(DataAccessorBuffer& self, size_t length,
     if (bytes == nullptr || length < count || flag.test_and_set(std::memory_order_acquire)) {
         return storeWaiting(ring, flag, count, length, bytes);
     }
-    using Ring = std::remove_reference_t<decltype(ring)>;
+    using Ring [[maybe_unused]] = std::remove_reference_t<decltype(ring)>;
     std::memcpy(ring.Ring::writeBuffer(), bytes, count);
     return commitAndReport(ring, flag, length == count ? StatusOk : StatusSizeDiffers);
 }
@@ -132,7 +132,7 @@ int32_t DataAccessorBuffer::storeInto(DataAccessorBuffer& self, size_t length,
 template <uint64_t I, ValueSet S>
 int32_t DataAccessorBuffer::readFrom(DataAccessorBuffer& self, size_t* size, const uint8_t** data) {
     auto& ring = self.rings.ring<I, S>();
-    using Ring = std::remove_reference_t<decltype(ring)>;
+    using Ring [[maybe_unused]] = std::remove_reference_t<decltype(ring)>;
     const unsigned char* entry = ring.Ring::acquireRead();
     if (size != nullptr) {
         *size = ItemSize[I];
@@ -146,7 +146,7 @@ int32_t DataAccessorBuffer::readFrom(DataAccessorBuffer& self, size_t* size, con
 template <uint64_t I, ValueSet S>
 void DataAccessorBuffer::releaseFrom(DataAccessorBuffer& self) {
     auto& ring = self.rings.ring<I, S>();
-    using Ring = std::remove_reference_t<decltype(ring)>;
+    using Ring [[maybe_unused]] = std::remove_reference_t<decltype(ring)>;
     ring.Ring::releaseRead();
 }
 
