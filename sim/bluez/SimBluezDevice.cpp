@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/ble/bluez/BluezAddress.h"
 #include "sim/bluez/SimBluezFace.h"
 #include "sim/studio/SimStudio.h"
 #include "wire/BridgeUuids.h"
@@ -106,15 +107,7 @@ SimBluezDevice::~SimBluezDevice() {
 }
 
 std::string SimBluezDevice::addressText(uint64_t address) {
-    char text[18] = {};
-    std::snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X",
-                  static_cast<unsigned>((address >> 40) & 0xFF),
-                  static_cast<unsigned>((address >> 32) & 0xFF),
-                  static_cast<unsigned>((address >> 24) & 0xFF),
-                  static_cast<unsigned>((address >> 16) & 0xFF),
-                  static_cast<unsigned>((address >> 8) & 0xFF),
-                  static_cast<unsigned>(address & 0xFF));
-    return text;
+    return iotBtWindows::ble::bluez::addressText(address);
 }
 
 std::string SimBluezDevice::pathOf(uint64_t address) {

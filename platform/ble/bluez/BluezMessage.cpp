@@ -226,18 +226,6 @@ bool BluezMessage::parseAddress(const std::string& text, uint64_t* address) {
     return true;
 }
 
-std::string BluezMessage::addressText(uint64_t address) {
-    char text[18] = {};
-    std::snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X",
-                  static_cast<unsigned>((address >> 40) & 0xFF),
-                  static_cast<unsigned>((address >> 32) & 0xFF),
-                  static_cast<unsigned>((address >> 24) & 0xFF),
-                  static_cast<unsigned>((address >> 16) & 0xFF),
-                  static_cast<unsigned>((address >> 8) & 0xFF),
-                  static_cast<unsigned>(address & 0xFF));
-    return text;
-}
-
 bool BluezMessage::parseUuid(const std::string& text, Guid* uuid) {
     if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' ||
         text[23] != '-') {

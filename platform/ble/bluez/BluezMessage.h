@@ -30,7 +30,6 @@ public:
 
     // "AA:BB:CC:DD:EE:FF" as a 48-bit number; false when the text is not an address.
     static bool parseAddress(const std::string& text, uint64_t* address);
-    static std::string addressText(uint64_t address);
     // A UUID's text, lower case, and back; false when the text is not a UUID.
     static bool parseUuid(const std::string& text, Guid* uuid);
     static std::string uuidText(const Guid& uuid);

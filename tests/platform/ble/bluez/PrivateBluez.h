@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ble/bluez/BluezAddress.h"
+
 namespace bluezTest {
 
 constexpr const char* kPython = "/usr/bin/python3";
@@ -32,16 +34,7 @@ inline uint64_t nextAddress() {
     return next++;
 }
 
-// An address as BlueZ writes it.
-inline std::string addressText(uint64_t address) {
-    char text[18];
-    std::snprintf(
-        text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X",
-        static_cast<unsigned>(address >> 40) & 0xFF, static_cast<unsigned>(address >> 32) & 0xFF,
-        static_cast<unsigned>(address >> 24) & 0xFF, static_cast<unsigned>(address >> 16) & 0xFF,
-        static_cast<unsigned>(address >> 8) & 0xFF, static_cast<unsigned>(address) & 0xFF);
-    return text;
-}
+using iotBtWindows::ble::bluez::addressText;
 
 // Runs a command line, returns its standard output; the exit status in *status.
 inline std::string run(const std::string& command, int* status = nullptr) {
