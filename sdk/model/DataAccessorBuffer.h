@@ -23,6 +23,9 @@ namespace iotSdk {
 // go of the flag, so the callback may read or store any item; item 14 reports nothing.
 class DataAccessorBuffer : public DataAccessor {
 public:
+    // The entries of each ring, which its writer reuses in turn.
+    static constexpr size_t kRingEntries = 15;
+
     DataAccessorBuffer();
     ~DataAccessorBuffer() override = default;
     DataAccessorBuffer(const DataAccessorBuffer&) = delete;
@@ -48,8 +51,8 @@ private:
     // The two rings of one item: the reported set reports flag 0, the requested set flag 1.
     template <uint64_t N>
     struct RingPair {
-        ChangeableBuffer<unsigned char, 15, N, 0> reported;
-        ChangeableBuffer<unsigned char, 15, N, 1> requested;
+        ChangeableBuffer<unsigned char, kRingEntries, N, 0> reported;
+        ChangeableBuffer<unsigned char, kRingEntries, N, 1> requested;
     };
 
     struct Rings {

@@ -176,23 +176,24 @@ TEST_F(ExportsTest, ProductNamesByIdAreReplacedAndInstancesAreIndependent) {
 }
 
 TEST_F(ExportsTest, ANameThatCannotBeStoredIsRefusedAndStoresNothing) {
-    // A null name of some length would be stored as the empty name, which claims every bridge;
-    // a length beyond any allocation cannot be stored at all.
+    // A null name of some length would be stored as the empty name, which claims every bridge
+    // (3); a length beyond any allocation cannot be stored at all (2).
     struct Case {
         const char* what;
         const char* name;
         size_t length;
+        int32_t result;
     };
     const Case cases[] = {
-        {"null name, length 3", nullptr, 3},
-        {"null name, length SIZE_MAX", nullptr, SIZE_MAX},
-        {"length SIZE_MAX", "KV", SIZE_MAX},
-        {"length SIZE_MAX / 2", "KV", SIZE_MAX / 2},
+        {"null name, length 3", nullptr, 3, 3},
+        {"null name, length SIZE_MAX", nullptr, SIZE_MAX, 3},
+        {"length SIZE_MAX", "KV", SIZE_MAX, 2},
+        {"length SIZE_MAX / 2", "KV", SIZE_MAX / 2, 2},
     };
     EXPECT_EQ(lib.addProduct(api, 3, 2, "AB"), 0);
     for (const Case& c : cases) {
-        EXPECT_NE(lib.addProduct(api, 3, c.length, c.name), 0) << c.what;
-        EXPECT_NE(lib.addProduct(api, 7, c.length, c.name), 0) << c.what;
+        EXPECT_EQ(lib.addProduct(api, 3, c.length, c.name), c.result) << c.what;
+        EXPECT_EQ(lib.addProduct(api, 7, c.length, c.name), c.result) << c.what;
         EXPECT_EQ(contextOf(api)->products, (std::map<int32_t, std::string>{{3, "AB"}})) << c.what;
     }
     // An empty name, null or not, is still a name.
@@ -267,6 +268,24 @@ TEST_F(ExportsTest, RegistrationKeepsTheFirstObjectOfAnAddressAndAnswersOnce) {
         EXPECT_EQ(inserts[i].d, 0);
         EXPECT_EQ(inserts[i].thread, std::this_thread::get_id());
     }
+}
+
+TEST_F(ExportsTest, ABridgeRegisteredBeforeARestartStaysWhenFoundAgain) {
+    BridgeDevice* earlier = newBridge(api, 0xE1, "KV-1");
+    registerBridge(api, earlier);
+    run(api, 4, 11, nullptr, nullptr); // restart: the registry empties, the objects stay
+    BridgeDevice* later = newBridge(api, 0xE1, "KV-1");
+    registerBridge(api, later);
+    // The host's record of the earlier object still points at it.
+    registerBridge(api, earlier);
+
+    EXPECT_EQ(contextOf(api)->bridges, (std::map<uint64_t, BridgeDevice*>{{0xE1, later}}));
+    size_t size = 0;
+    uint8_t* data = nullptr;
+    ASSERT_EQ(lib.bridgeGet(earlier, 4, &size, &data), 0);
+    EXPECT_EQ(Bytes(data, data + size), (Bytes{0xE1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(earlier->hostId.load(), 0x5000);
+    EXPECT_EQ(later->hostId.load(), 0x5001);
 }
 
 TEST_F(ExportsTest, TasksAboutABridgeCarryTheHostRecordOfIt) {

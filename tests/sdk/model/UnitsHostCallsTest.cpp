@@ -126,6 +126,26 @@ TEST_F(UnitsHostCallsTest, SendReadsNoMoreThanTheItemFromALongerLength) {
     EXPECT_EQ(requested(UnitItem::FlashPower), (Bytes{5, 0, 0}));
 }
 
+TEST_F(UnitsHostCallsTest, NullBytesWithALengthAreRefusedAndNothingIsStoredOrQueued) {
+    // Each length is the item's size and the unit reported the item, so only the missing
+    // bytes make the status 2.
+    struct Case {
+        uint64_t item;
+        uint64_t length;
+    };
+    const Case cases[] = {{UnitItem::Group, 1}, {UnitItem::FlashPower, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const Bytes reported(c.length, 0x21);
+        unit->setValue(c.item, reported.size(), reported.data());
+        EXPECT_EQ(kvIotSdk_send(handle, c.item, c.length, nullptr), StatusSizeDiffers);
+        EXPECT_EQ(kvIotSdk_read(handle, c.item, c.length, nullptr), StatusSizeDiffers);
+        EXPECT_TRUE(unit->accessor->isRequestUnset(c.item));
+        EXPECT_EQ(unit->slots[c.item]->writeCount.load(), 0u);
+    }
+    EXPECT_EQ(queuedWrites(), 0u);
+}
+
 TEST_F(UnitsHostCallsTest, ItemsWithoutAWritableSlotAreRefused) {
     const uint64_t refused[] = {
         UnitItem::FlashCount, 15, 18, 21, 22, 1000, std::numeric_limits<uint64_t>::max()};

@@ -188,7 +188,12 @@ TEST_F(BufferStoreTest, LengthMismatchPadsOrCutsAndReturnsTwo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataAccessorBuffer fresh;
-        ASSERT_EQ(fresh.setValue(3, 3, five + 2), StatusOk); // earlier contents: 33 44 55
+        // Earlier contents 33 44 55 in every entry of both rings, so that the store lands in an
+        // entry a full value filled before.
+        for (size_t k = 0; k < DataAccessorBuffer::kRingEntries; ++k) {
+            ASSERT_EQ(fresh.setValue(3, 3, five + 2), StatusOk);
+            ASSERT_EQ(fresh.setRequest(3, 3, five + 2), StatusOk);
+        }
         EXPECT_EQ(fresh.setRequest(3, c.length, c.bytes), c.status);
         EXPECT_EQ(readRequest(fresh, 3), c.stored);
         EXPECT_FALSE(fresh.isRequestUnset(3));

@@ -95,6 +95,12 @@ TEST(ParserHalfFrameJoin, ContentLandsAtItsPositionsAndIsCutAtTheEnd) {
         {"pair used up",
          {firstHalf(8, 1, 0xA0), secondHalf(8, 1, 0xB0), secondHalf(8, 1, 0xC0)},
          {}},
+        // A later pair in the same joiner starts from nothing: a short first half leaves zeros
+        // where the earlier pair's content was.
+        {"later pair after full halves",
+         {firstHalf(9, 18, 0x40), secondHalf(9, 18, 0x80), firstHalf(10, 1, 0xA0),
+          secondHalf(10, 1, 0xC0)},
+         frame({{1, {0xA0}}, {19, {0xC0}}}, 20)},
     };
     for (const JoinCase& c : cases) {
         SCOPED_TRACE(c.name);
