@@ -17,8 +17,6 @@ constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 // How long a device nobody holds stays connected, so that a reconnection right after a release
 // finds the link still up instead of racing its disconnection.
 constexpr std::chrono::milliseconds kLinkGrace{1000};
-// How often a watcher without a system bus looks for one again.
-constexpr std::chrono::milliseconds kReconnectInterval{2000};
 
 std::string errorName(sd_bus_message* reply) {
     if (reply == nullptr) {

@@ -2,6 +2,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,6 +55,8 @@ public:
     static constexpr const char* kAdapter = "org.bluez.Adapter1";
     static constexpr const char* kService = "org.bluez.GattService1";
     static constexpr const char* kCharacteristic = "org.bluez.GattCharacteristic1";
+    // How often a watcher without a system bus looks for one again.
+    static constexpr std::chrono::milliseconds kReconnectInterval{2000};
 
     // The one world of the process; safe from any thread (it is made on first use).
     static BluezWorld& instance();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ble/BlePlatform.h"
+#include "platform/ble/bluez/BluezWorld.h"
 #include "tests/platform/ble/bluez/PrivateBluez.h"
 
 namespace bluezTest {
@@ -353,6 +354,21 @@ TEST_F(LayerTest, AnOpeningEndsWhenBlueZGoesAwayOrTheDeviceDisconnectsFirst) {
     ASSERT_TRUE(eventually([&] { return bluez.calls(device, "Connect").size() == 1; }));
     ASSERT_TRUE(bluez.ctl("disconnect " + device));
     EXPECT_THROW(opening->getResults(), PlatformError);
+
+    // Connected and told that the services are not resolved yet, then BlueZ leaves the bus: an
+    // error. The device's property reads are logged so that the test knows the layer was told.
+    const uint64_t third = nextAddress();
+    const std::string resolving = bluez.bridge(addressText(third), "KV-BLE Studio", "--no-resolve");
+    ASSERT_TRUE(bluez.ctl("method " + resolving +
+                          " org.freedesktop.DBus.Properties Get ss v "
+                          "\"ret = self.GetAll(args[0])[args[1]]\""));
+    auto waiting = BluetoothLEDevice::fromBluetoothAddressAsync(third);
+    std::atomic<bool> ended{false};
+    waiting->then([&](AsyncOperation<BluetoothLEDevicePtr>&) { ended = true; });
+    ASSERT_TRUE(eventually([&] { return bluez.calls(resolving, "Get").size() == 1; }));
+    bluez.stop();
+    ASSERT_TRUE(eventually([&] { return ended.load(); }));
+    EXPECT_THROW(waiting->getResults(), PlatformError);
 }
 
 } // namespace
@@ -408,10 +424,13 @@ TEST_F(LayerTest, TheLayerFollowsTheSystemBusWhenItGoesAndComesBack) {
         seen.add(args.bluetoothAddress);
     });
     watcher->start();
-    // The bus daemon goes away: lookups find nothing, without waiting.
+    // The bus daemon goes away: lookups find nothing, without waiting (before the layer's first
+    // look for a bus again could have run).
     bluez.stop();
     PrivateBus::instance().stop();
+    const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(open(), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, bluez::BluezWorld::kReconnectInterval);
     // A new bus (at a new address) with BlueZ on it: the running watcher finds it.
     PrivateBus::instance().start();
     ASSERT_TRUE(PrivateBus::instance().ok());
