@@ -343,16 +343,19 @@ TEST_F(LayerTest, AnOpeningEndsWhenBlueZGoesAwayOrTheDeviceDisconnectsFirst) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_FALSE(done);
     bluez.stop();
-    EXPECT_THROW(hanging->getResults(), PlatformError);
     ASSERT_TRUE(eventually([&] { return done.load(); }));
+    EXPECT_THROW(hanging->getResults(), PlatformError);
 
     // Connected, then disconnected before the services were resolved: an error.
     ASSERT_TRUE(bluez.start());
     const uint64_t second = nextAddress();
     const std::string device = bluez.bridge(addressText(second), "KV-BLE Studio", "--no-resolve");
     auto opening = BluetoothLEDevice::fromBluetoothAddressAsync(second);
+    std::atomic<bool> dropped{false};
+    opening->then([&](AsyncOperation<BluetoothLEDevicePtr>&) { dropped = true; });
     ASSERT_TRUE(eventually([&] { return bluez.calls(device, "Connect").size() == 1; }));
     ASSERT_TRUE(bluez.ctl("disconnect " + device));
+    ASSERT_TRUE(eventually([&] { return dropped.load(); }));
     EXPECT_THROW(opening->getResults(), PlatformError);
 
     // Connected and told that the services are not resolved yet, then BlueZ leaves the bus: an
