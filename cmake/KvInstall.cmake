@@ -61,6 +61,13 @@ if(TARGET kv_sim_studio)
   install(FILES ${PROJECT_SOURCE_DIR}/studio/default.scenario
       ${PROJECT_SOURCE_DIR}/studio/codes.properties
     DESTINATION ${KV_STUDIO_DATADIR} COMPONENT studio EXCLUDE_FROM_ALL)
+elseif(PROJECT_IS_TOP_LEVEL)
+  # A build of its own without the studio: asking for the component is an error, not an empty
+  # install. (As a subdirectory the component name may be the other project's.)
+  install(CODE "message(FATAL_ERROR \"The studio component is not in this build: \"
+    \"${PROJECT_BINARY_DIR} was configured with KV_BUILD_SIM=OFF. Configure it with \"
+    \"-DKV_BUILD_SIM=ON, build it, then install the component.\")"
+    COMPONENT studio EXCLUDE_FROM_ALL)
 endif()
 
 # The CMake package, relocatable with the installed tree.

@@ -30,10 +30,14 @@ demo=("$kv_java" -Dkorvane.sdk.library="$kv_library"
     -cp "$kv_classpath" com.korvane.demo.DemoHost)
 if [ "$bluez" = yes ]; then
     # The simulated hidapi still stands in for the system's; Bluetooth LE goes through the
-    # BlueZ layer (found before the studio's drop-in) to the studio's BlueZ face.
+    # BlueZ layer (found before the studio's drop-in) to the studio's BlueZ face. The story is
+    # the --ble one, after a line that names the road and the bus (known once the bus is up).
     export LD_LIBRARY_PATH="$kv_ble_platform_dir:$kv_sim_lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-    exec "$kv_private_bus" --face "$kv_sim_bluez" -- "${demo[@]}" --ble \
-        ${arguments[@]+"${arguments[@]}"}
+    # shellcheck disable=SC2016  # expanded by the inner shell, on the private bus
+    say_bus='echo "The story goes over BlueZ, on a private D-Bus bus at $DBUS_SYSTEM_BUS_ADDRESS," \
+        "where the BlueZ face of the studio serves its Bluetooth LE bridge as org.bluez."'
+    exec "$kv_private_bus" --face "$kv_sim_bluez" -- bash -c "$say_bus"'; exec "$@"' \
+        run-demo.sh "${demo[@]}" --ble ${arguments[@]+"${arguments[@]}"}
 fi
 # The simulated studio's hidapi and Bluetooth LE platform stand in for the system's; the
 # demo host loads the code table the studio uses.

@@ -15,13 +15,16 @@ uint64_t pack(DWORD major, DWORD minor, WORD servicePackMajor) {
 }
 
 // 10.0, or the version that KV_SIM_WINDOWS_VERSION names as "major.minor" (a process that
-// the tests start cannot call setSimulatedWindowsVersion). A value of another form ends the
-// process with exit status 2: running on a version the user did not ask for would only show
-// later as the wrong BLE bridge library.
+// the tests start cannot call setSimulatedWindowsVersion). A value of another form is reported
+// on stderr and ignored, so 10.0 holds: a library never ends the process that loads it, and
+// the report comes before the host's first call, once per load.
 uint64_t initialVersion() {
+    constexpr unsigned kDefaultMajor = 10;
+    constexpr unsigned kDefaultMinor = 0;
+    const uint64_t fallback = pack(kDefaultMajor, kDefaultMinor, 0);
     const char* text = std::getenv("KV_SIM_WINDOWS_VERSION");
     if (text == nullptr || *text == '\0') {
-        return pack(10, 0, 0);
+        return fallback;
     }
     unsigned major = 0;
     unsigned minor = 0;
@@ -30,10 +33,10 @@ uint64_t initialVersion() {
         minor > 0xFFFFu) {
         std::fprintf(stderr,
                      "KorvaneSoftwareSdk: KV_SIM_WINDOWS_VERSION is '%s', not <major>.<minor> "
-                     "(such as 6.3 for Windows 8.1 or 10.0)\n",
-                     text);
-        std::fflush(nullptr);
-        std::_Exit(2);
+                     "(such as 6.3 for Windows 8.1 or 10.0); ignored, the Windows version stays "
+                     "%u.%u\n",
+                     text, kDefaultMajor, kDefaultMinor);
+        return fallback;
     }
     return pack(major, minor, 0);
 }

@@ -72,13 +72,14 @@ if [ "$configured" = no ]; then
         exit 1
     fi
 fi
-targets=(KorvaneSoftwareSdk KorvaneSoftwareBleWin10 kv_sim_hidapi kv_sim_bleplatform
-    korvane_demo)
+# Both BLE bridge libraries: the core loads the one of the (simulated) Windows version.
+targets=(KorvaneSoftwareSdk KorvaneSoftwareBleWin10 KorvaneSoftwareBleWin8 kv_sim_hidapi
+    kv_sim_bleplatform korvane_demo)
 if [[ " ${demo_args[*]-} " == *" --bluez "* ]]; then
     targets+=(kv_sim_bluez_program)
 fi
-echo "Building the demo: the core library, the Windows 10 BLE bridge library, the Java classes" \
-    "and the simulated studio (a first build takes a minute) ..."
+echo "Building the demo: the core library, the BLE bridge libraries of Windows 10 and 8.1, the" \
+    "Java classes and the simulated studio (a first build takes a minute) ..."
 # Progress in steps of a tenth; the whole output only when the build fails.
 show_progress() {
     local shown=-1 line done total tenth

@@ -17,6 +17,9 @@
 #       installs the studio component into the installed tree (which a plain install left
 #       without it) and runs the demo host over the installed core library, jar and code table
 #       with LD_LIBRARY_PATH naming the installed studio's libraries
+#   check-install.sh studio-absent <source-dir> <work-dir> <generator>
+#       configures the tree without the studio (KV_BUILD_SIM=OFF, as the README's install
+#       build); installing the studio component from it fails, says why and installs nothing
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -120,6 +123,19 @@ studio)
         -Dkorvane.sdk.library="$prefix/$libdir/libKorvaneSoftwareSdk.so" \
         -Dkorvane.studio.codes="$prefix/$datadir/korvane/studio/codes.properties" \
         -cp "$prefix/$datadir/java/korvane-sdk.jar:$demo_jar" com.korvane.demo.DemoHost
+    ;;
+studio-absent)
+    source="$1" work="$2" generator="$3"
+    rm -rf "$work"
+    cmake -S "$source" -B "$work/build" -G "$generator" -DKV_BUILD_SIM=OFF -DKV_BUILD_JAVA=OFF \
+        -DKV_BUILD_DEMO=OFF -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF >/dev/null
+    if out="$(cmake --install "$work/build" --prefix "$work/prefix" --component studio 2>&1)"; then
+        fail "the studio component installed from a build without it: $out"
+    fi
+    grep -q "studio component is not in this build" <<<"$out" &&
+        grep -q "KV_BUILD_SIM=OFF" <<<"$out" || fail "the failed install does not say why: $out"
+    [ -z "$(find "$work/prefix" -type f 2>/dev/null)" ] || fail "it installed files"
+    echo "studio component without the studio: refused with the reason"
     ;;
 *)
     fail "unknown mode $mode"

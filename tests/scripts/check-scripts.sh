@@ -20,6 +20,7 @@ printf '#!/bin/sh\necho "dpkg-query $*" >>"%s"\nprintf "install ok installed"\n'
 cat >"$stubs/cmake" <<STUB
 #!/bin/sh
 if [ "\$1" = --build ]; then
+    echo "targets \$*" >>"$log"
     echo "build-start \$2" >>"$log"
     sleep 1
     echo "build-end \$2" >>"$log"
@@ -103,6 +104,11 @@ run "demo in a new folder" 2 "Building the demo" "holds no built demo" \
     env KV_BUILD_DIR="$fresh" "$src/scripts/demo.sh"
 grep -q -- "^cmake .*-G Ninja.*-DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF" "$log" ||
     fail "demo in a new folder: not configured without the tests and benchmarks"
+# Both BLE bridge libraries: KV_SIM_WINDOWS_VERSION=6.3 makes the core load the Windows 8.1 one.
+for target in KorvaneSoftwareBleWin10 KorvaneSoftwareBleWin8; do
+    grep -Eq -- "^targets .*--target .* $target( |\$)" "$log" ||
+        fail "demo in a new folder: does not build $target"
+done
 run "tests in a configured folder" 1 "Configuring" - "$src/scripts/test.sh" "$configured" \
     -DKV_WERROR=ON
 for option in -DKV_BUILD_SIM=ON -DKV_BUILD_DEMO=ON -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON \

@@ -34,11 +34,17 @@ struct PendingCall {
     BluezBus::ReplyHandler handler;
 };
 
+// Called by sd-bus, so nothing may leave it.
 void destroyPending(void* userdata) {
     auto* pending = static_cast<PendingCall*>(userdata);
     if (pending->handler) {
         // The connection went before a reply could be dispatched: the caller still hears.
-        BluezBus::instance().post([handler = std::move(pending->handler)] { handler(nullptr); });
+        try {
+            BluezBus::instance().post(
+                [handler = std::move(pending->handler)] { handler(nullptr); });
+        } catch (...) {
+            BluezLog::line("the end of a call could not be told");
+        }
     }
     delete pending;
 }
@@ -96,9 +102,14 @@ void BluezBus::run() {
         while (bus != nullptr) {
             const int r = sd_bus_process(bus, nullptr);
             if (r < 0) {
-                BluezLog::line(std::string("the system bus connection was lost: ") +
-                               std::strerror(-r));
-                close();
+                // The bus thread's own step: what it throws stays here, as a job's does.
+                try {
+                    BluezLog::line(std::string("the system bus connection was lost: ") +
+                                   std::strerror(-r));
+                    close();
+                } catch (...) {
+                    BluezLog::line("the loss of the system bus could not be handled");
+                }
                 break;
             }
             if (r == 0) {

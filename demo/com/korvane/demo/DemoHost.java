@@ -127,9 +127,10 @@ public final class DemoHost {
         }
         String table = System.getProperty("korvane.studio.codes");
         if (table == null || !Files.isRegularFile(Path.of(table))) {
-            complain("Set korvane.studio.codes to the studio's code table (studio/codes.properties):"
-                    + " without its radio codes and flash unit models the SDK cannot talk to"
-                    + " any flash unit." + (table != null ? " There is no file " + table + "." : ""));
+            complain("Set " + codesSetting(table) + " to the studio's code table"
+                    + " (studio/codes.properties): without its radio codes and flash unit models"
+                    + " the SDK cannot talk to any flash unit."
+                    + (table != null ? " There is no file " + table + "." : ""));
             System.exit(2);
         }
         StudioCodeTable codes = StudioCodeTable.load(Path.of(table));
@@ -155,6 +156,15 @@ public final class DemoHost {
         if (!done) {
             System.exit(1);
         }
+    }
+
+    /**
+     * The setting the code table came from: demo/run-demo.sh passes KV_STUDIO_CODES on as the
+     * property, so a table that the variable names was set there.
+     */
+    static String codesSetting(String table) {
+        String variable = System.getenv("KV_STUDIO_CODES");
+        return table != null && table.equals(variable) ? "KV_STUDIO_CODES" : "korvane.studio.codes";
     }
 
     private boolean run() throws InterruptedException {

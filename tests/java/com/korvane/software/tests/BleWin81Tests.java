@@ -13,14 +13,15 @@ import java.util.List;
 import java.util.Map;
 
 /**
- * A Java host on a simulated Windows 8.1 (and 8), against a studio with a USB and a BLE bridge
- * (tests/java/fixtures/ble-win81/studio.scenario). Every case runs in a JVM of its own, with
- * the simulated Windows version set for that process.
+ * A Java host on a simulated Windows 8.1 (and 8, and a version that cannot be read), against a
+ * studio with a USB and a BLE bridge (tests/java/fixtures/ble-win81/studio.scenario). Every case
+ * runs in a JVM of its own, with the simulated Windows version set for that process.
  */
 public final class BleWin81Tests {
 
     static final long WAIT_SECONDS = RadioRoadTests.WAIT_SECONDS;
     static final String WIN81_LIBRARY = "KorvaneSoftwareBleWin8-1.3.0.dll";
+    static final String WIN10_LIBRARY = "KorvaneSoftwareBleWin10-1.3.0.dll";
     static final String BLE_LIBRARY_PREFIX = "KorvaneSoftwareBleWin";
 
     // The scenario's BLE bridge.
@@ -43,6 +44,10 @@ public final class BleWin81Tests {
                     () -> inOwnJvm("6.3", "win81"));
             runner.add("Windows 8: no BLE library is loaded and no BLE bridge is found",
                     () -> inOwnJvm("6.2", "win8"));
+            runner.add("An unusable version: named once on stderr and ignored, so Windows 10"
+                    + " holds and the USB and the BLE bridge are both found",
+                    () -> inOwnJvm("garbage", "unusable",
+                            "KV_SIM_WINDOWS_VERSION is 'garbage', not <major>.<minor>"));
             if (runner.runAll() != 0) {
                 System.exit(1);
             }
@@ -51,16 +56,22 @@ public final class BleWin81Tests {
         switch (args[0]) {
             case "win81" -> windows81();
             case "win8" -> windows8();
+            case "unusable" -> unusableVersion();
             default -> throw new IllegalArgumentException(args[0]);
         }
         System.out.println("CASE PASSED");
     }
 
     static void inOwnJvm(String windowsVersion, String name) throws Exception {
+        inOwnJvm(windowsVersion, name, null);
+    }
+
+    /** With stderrOnce, the case's standard error must show that text exactly once. */
+    static void inOwnJvm(String windowsVersion, String name, String stderrOnce) throws Exception {
         TestRunner.runInOwnJvm(BleWin81Tests.class, "ble-win81-",
                 Map.of("KV_SIM_WINDOWS_VERSION", windowsVersion, "KV_STUDIO_SCENARIO",
                         System.getProperty("korvane.test.bleScenario")),
-                List.of(name));
+                List.of(name), stderrOnce);
     }
 
     /** The BLE bridge libraries mapped into this process, by file name. */
@@ -195,5 +206,15 @@ public final class BleWin81Tests {
         }
         checkEquals(0, SimStudio.gattWriteCount(), "GATT writes");
         checkEquals(List.of(), loadedBleLibraries(), "BLE libraries loaded in the end");
+    }
+
+    /** The core loaded and kept this JVM running; it goes on as on Windows 10. */
+    static void unusableVersion() throws Exception {
+        RadioRoadTests.Host host = startedHost();
+        checkEquals(List.of(WIN10_LIBRARY), loadedBleLibraries(), "BLE library loaded");
+        host.sdk.sdkEnqueueRxTxTask(host.h, 4, 11, 0, 0, 0, 0);
+        host.until(() -> host.history().stream().anyMatch(m -> m.isBridgeAvailable() && m.b() == 0)
+                && host.history().stream().anyMatch(m -> m.isBridgeAvailable() && m.b() == 1),
+                "BridgeAvailable of the USB bridge and of the BLE bridge");
     }
 }

@@ -7,6 +7,7 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.TimeUnit;
+import java.util.regex.Pattern;
 
 /** A small test harness: runs named cases, prints each result and a closing count line. */
 final class TestRunner {
@@ -56,6 +57,15 @@ final class TestRunner {
      */
     static void runInOwnJvm(Class<?> mainClass, String logPrefix, Map<String, String> environment,
             List<String> arguments) throws Exception {
+        runInOwnJvm(mainClass, logPrefix, environment, arguments, null);
+    }
+
+    /**
+     * The same, and when {@code stderrOnce} is given the JVM's standard error goes to a log of
+     * its own, which must hold that text exactly once.
+     */
+    static void runInOwnJvm(Class<?> mainClass, String logPrefix, Map<String, String> environment,
+            List<String> arguments, String stderrOnce) throws Exception {
         List<String> command = new ArrayList<>(List.of(
                 Path.of(System.getProperty("java.home"), "bin", "java").toString(),
                 "-Xcheck:jni", "-cp", System.getProperty("java.class.path")));
@@ -66,22 +76,36 @@ final class TestRunner {
         command.add(mainClass.getName());
         command.addAll(arguments);
         Path log = Files.createTempFile(logPrefix, ".log");
+        Path errorLog = stderrOnce != null ? Files.createTempFile(logPrefix, ".stderr") : null;
         try {
-            ProcessBuilder builder = new ProcessBuilder(command).redirectErrorStream(true)
-                    .redirectOutput(log.toFile());
+            ProcessBuilder builder = new ProcessBuilder(command).redirectOutput(log.toFile());
+            if (errorLog != null) {
+                builder.redirectError(errorLog.toFile());
+            } else {
+                builder.redirectErrorStream(true);
+            }
             builder.environment().putAll(environment);
             Process process = builder.start();
             boolean exited = process.waitFor(4 * RadioRoadTests.WAIT_SECONDS, TimeUnit.SECONDS);
             if (!exited) {
                 process.destroyForcibly().waitFor();
             }
-            String out = Files.readString(log, StandardCharsets.UTF_8);
+            String err = errorLog != null ? Files.readString(errorLog, StandardCharsets.UTF_8) : "";
+            String out = Files.readString(log, StandardCharsets.UTF_8) + err;
             check(exited, "the case's JVM did not exit; it said:\n" + out);
             checkEquals(0, process.exitValue(), "exit status of the case's JVM; it said:\n" + out);
             check(out.contains("CASE PASSED"), "the case's JVM said:\n" + out);
             check(!out.contains("in native method"), "JNI check reported:\n" + out);
+            if (errorLog != null) {
+                checkEquals(1, err.split(Pattern.quote(stderrOnce), -1).length - 1,
+                        "times the case's standard error shows \"" + stderrOnce + "\"; it shows:\n"
+                                + err);
+            }
         } finally {
             Files.deleteIfExists(log);
+            if (errorLog != null) {
+                Files.deleteIfExists(errorLog);
+            }
         }
     }
 
