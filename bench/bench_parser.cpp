@@ -11,9 +11,10 @@
 //       build/bench/bench_parser --benchmark_filter=ReceivePath/summary --benchmark_min_time=0.05
 // then callgrind_annotate --inclusive=yes --tree=calling: the instructions of decodeAnswer
 // (receiveRound) over its calls. The toggles name functions that the loops call: a pattern on
-// the benchmark function itself (ReceivePath, UsbReport) collects next to nothing, since the
-// benchmark's wrapper reaches it by a tail call, which callgrind takes for a return from a
-// function of the same pattern and so toggles collection off again.
+// the benchmark function itself (*ReceivePath*, *UsbReport*) collects next to nothing, since
+// the wrapper that BENCHMARK_CAPTURE makes carries the same name and reaches the function by
+// a tail call, which callgrind counts as a call inside the wrapper: entering a second function
+// of the pattern toggles collection off again.
 //
 // The SDK instance is not started: the benchmark thread is the worker here. It carries the
 // studio's code table and products; its active link records instead of sending, so a report
