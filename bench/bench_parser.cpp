@@ -2,12 +2,19 @@
 // receive path from the bytes a USB read brought (the receive task as the transport makes it,
 // the receive handler, the parse, the task's disposal).
 //
-// Run:
+// Run (from the source tree, the build in build/):
 //   build/bench/bench_parser --benchmark_repetitions=5
-// Instruction counts, steadier than times on a shared machine (one line):
+// Instruction counts, steadier than times on a shared machine (one line each):
 //   valgrind --tool=callgrind --toggle-collect='iotSdk::SdkTarvexModule::decodeAnswer*'
 //       build/bench/bench_parser --benchmark_filter=Parse/summary --benchmark_min_time=0.05
-// then callgrind_annotate --inclusive=yes: the instructions of decodeAnswer over its calls.
+//   valgrind --tool=callgrind --toggle-collect='*receiveRound*'
+//       build/bench/bench_parser --benchmark_filter=ReceivePath/summary --benchmark_min_time=0.05
+// then callgrind_annotate --inclusive=yes --tree=calling: the instructions of decodeAnswer
+// (receiveRound) over its calls. The toggles name functions that the loops call: a pattern on
+// the benchmark function itself (*ReceivePath*, *UsbReport*) collects next to nothing, since
+// the wrapper that BENCHMARK_CAPTURE makes carries the same name and reaches the function by
+// a tail call, which callgrind counts as a call inside the wrapper: entering a second function
+// of the pattern toggles collection off again.
 //
 // The SDK instance is not started: the benchmark thread is the worker here. It carries the
 // studio's code table and products; its active link records instead of sending, so a report
@@ -20,8 +27,12 @@
 //   report also stores a new value and posts the change to the host channel (which drops it).
 // - usb: the single and summary reports over the USB transport and the simulated studio's
 //   bridge: the listen's poll report written, the answer read, its receive task handled
-//   (UsbReport; its time is the listen's fixed pauses, its instructions are the figure:
-//   --toggle-collect='*UsbReport*' with --benchmark_filter=UsbReport/single).
+//   (UsbReport; its time is the listen's fixed pauses, its instructions are the figure, one
+//   line:
+//     valgrind --tool=callgrind --toggle-collect='*usbReportRound*'
+//         build/bench/bench_parser --benchmark_filter=UsbReport/single
+//   then callgrind_annotate --inclusive=yes: usbReportRound's instructions over its 300 calls,
+//   less those of hid_write and hid_read, the simulated bridge's).
 // Counters: allocs_per_report, heap allocations per report (operator new on any thread).
 #include <benchmark/benchmark.h>
 
@@ -213,6 +224,11 @@ BENCHMARK_CAPTURE(Parse, summary, Kind::Summary);
 BENCHMARK_CAPTURE(Parse, changing, Kind::Changing);
 
 // The receive task as the USB transport makes it from a read, run by the worker's handler.
+// Out of line, so that callgrind can count it alone.
+[[gnu::noinline]] void receiveRound(SdkRxTxTaskHandler* handler, const Bytes& r) {
+    handler->handleConfigReceive(new TaskConfigReceive(r.size(), r.data()));
+}
+
 void ReceivePath(benchmark::State& state, Kind kind) {
     Rig rig;
     const std::vector<Bytes> reports = reportsOf(rig, kind);
@@ -222,13 +238,26 @@ void ReceivePath(benchmark::State& state, Kind kind) {
     for (auto _ : state) {
         const Bytes& r = reports[next];
         next = next + 1 < reports.size() ? next + 1 : 0;
-        handler->handleConfigReceive(new TaskConfigReceive(r.size(), r.data()));
+        receiveRound(handler, r);
     }
     state.counters["allocs_per_report"] = benchmark::Counter(
         static_cast<double>(allocations.load() - allocsBefore), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK_CAPTURE(ReceivePath, single, Kind::Single);
 BENCHMARK_CAPTURE(ReceivePath, summary, Kind::Summary);
+
+// The worker's part of one report (its answer already scripted): the exchange begun, the
+// listen, the receive task run. Out of line, so that callgrind can count it alone.
+[[gnu::noinline]] void usbReportRound(SdkTarvexInterfaceUsb* usb, SdkRxTxThread* worker,
+                                      SdkRxTxTaskHandler* handler, TaskStatus* query,
+                                      const Bytes& r) {
+    SdkFlashUnit* unit = worker->unitsByAddress.at(SdkWorkerLine::addressKey(r[3], r[4], r[5]));
+    worker->beginReceive(unit, query);
+    usb->listen();
+    while (Task* task = worker->receiveQueue.pop()) {
+        task->accept(handler);
+    }
+}
 
 // One unit report over the USB transport on the simulated studio: the listen writes its poll
 // report, reads the answer (scripted, one per poll), and the receive task it made runs
@@ -257,13 +286,8 @@ void UsbReport(benchmark::State& state, Kind kind) {
     for (auto _ : state) {
         const Bytes& r = reports[next];
         next = next + 1 < reports.size() ? next + 1 : 0;
-        SdkFlashUnit* unit = worker->unitsByAddress.at(SdkWorkerLine::addressKey(r[3], r[4], r[5]));
-        worker->beginReceive(unit, &query);
         studio.scriptRead({static_cast<int32_t>(r.size()), r});
-        usb->listen();
-        while (Task* task = worker->receiveQueue.pop()) {
-            task->accept(handler);
-        }
+        usbReportRound(usb, worker, handler, &query, r);
     }
     studio.setScriptedReads(false);
 }

@@ -1,6 +1,6 @@
 // CPU time the worker thread takes while the SDK waits: started with no bridge (only idle
-// turns, one every 20 ms), and in the steady state with the default studio's three units found
-// and the periodic sweep running.
+// turns, one every 20 ms), and in the steady state with the default studio's four units found
+// and the periodic sweep running (the units found when the window opens are printed).
 //
 // Run (5 runs of 20 s in each state, about four minutes):
 //   build/bench/bench_worker_idle [--runs N] [--seconds S] [--state idle|units|both]
@@ -78,6 +78,7 @@ Window measure(benchHost::Host& host, double seconds) {
 
 bool runState(bool withUnits, int runs, double seconds) {
     std::vector<double> corePct, perWake, floor, pass;
+    size_t units = 0;
     for (int run = 0; run < runs; ++run) {
         benchHost::Host host;
         std::string error;
@@ -88,6 +89,7 @@ bool runState(bool withUnits, int runs, double seconds) {
         }
         // Past the start-up work (and, with units, their first reads).
         std::this_thread::sleep_for(std::chrono::seconds(withUnits ? 3 : 1));
+        units = withUnits ? host.units().size() : 0;
         const Window w = measure(host, seconds);
         host.stop();
         corePct.push_back(w.corePct);
@@ -98,9 +100,11 @@ bool runState(bool withUnits, int runs, double seconds) {
                     w.corePct, w.usPerWake, w.floorUsPerWake);
         std::fflush(stdout);
     }
-    std::printf(withUnits ? "steady state, three units, sweep running (%.0f s per run):\n"
-                          : "idle, no bridge (%.0f s per run):\n",
-                seconds);
+    if (withUnits) {
+        std::printf("steady state, %zu units, sweep running (%.0f s per run):\n", units, seconds);
+    } else {
+        std::printf("idle, no bridge (%.0f s per run):\n", seconds);
+    }
     benchHost::printSpread("core_pct", "%", corePct);
     benchHost::printSpread("us_per_wake", "us", perWake);
     benchHost::printSpread("sleep_floor_us", "us", floor);

@@ -15,7 +15,33 @@
  *
  * Ownership: the SDK never keeps a pointer the host passes; it copies the bytes before the
  * call returns. The SDK handle is the host's until kvIotSdk_freeApi; unit and bridge handles
- * belong to their SDK instance and stay valid as long as it lives.
+ * belong to their SDK instance and stay valid as long as it lives (a bridge's handle stays
+ * valid across a restart scan, which reports the bridge again under a new handle).
+ *
+ * Null pointers: four exports take a pointer, and each may be null only with a length of 0:
+ * kvIotSdk_addProduct's data, kvIotSdk_send's data, kvIotSdk_read's out and kvIotSdk_decode's
+ * bytes. Null with a length above 0 is refused as each export's comment says, and nothing is
+ * read or written through it. No other export takes a pointer.
+ *
+ * Bridge properties: what the Java binding's bridgeDeviceGet copies into the host's array for
+ * a bridge handle, by id (KV_BRIDGEPROP_*, sizes KV_BRIDGEPROP_*_SIZE), during the call: the
+ * host gets no pointer into the SDK. The C interface has no export that reads them.
+ *   KV_BRIDGEPROP_PRODUCT_ID (1 byte): the bridge's product: a BLE bridge's matched product
+ *       (below); the USB bridge reads 199.
+ *   KV_BRIDGEPROP_CONNECTED (1 byte): the USB bridge reads 1. A BLE bridge reads 0 until the
+ *       SDK has set it up after its selection, then 1; a later selection sets it back to 0
+ *       until it is up again, and a dropped connection leaves it as it is.
+ *   KV_BRIDGEPROP_MATCHED_PRODUCT (1 byte): a BLE bridge's: the low byte of the id of the
+ *       product whose BLE name its advertisement matched. The USB bridge reads 0.
+ *   KV_BRIDGEPROP_NAME (32 bytes): the name, cut at 32 bytes and padded with zero bytes to 32,
+ *       so a name of 32 bytes or more has no zero after it. A BLE bridge's is its advertised
+ *       name as the platform reports it (over Windows 8.1's library the low byte of each
+ *       character); the USB bridge's is "Korvane Bridge".
+ *   KV_BRIDGEPROP_ADDRESS (8 bytes): a BLE bridge's Bluetooth address, least significant
+ *       byte first, then two zero bytes: C0:FF:EE:5A:10:01 reads 01 10 5A EE FF C0 00 00. The
+ *       USB bridge reads 8 zero bytes.
+ * A BLE bridge's matched product, name and address are the library's (kvIotBle.h) and do not
+ * change once the bridge is reported.
  *
  * What a C host can and cannot do. An instance made by kvIotSdk_factoryApi has no channel to
  * its host: the SDK's messages (initialised, bridge available, unit found, item changed) are
@@ -70,7 +96,8 @@ KV_IOT_SDK_EXPORT void kvIotSdk_freeApi(uint64_t handle);
  *   KV_PRODUCT_HOST_BYTES_B up to KV_PRODUCT_HOST_BYTES_B_SIZE bytes
  * A longer value is cut, a shorter one leaves the rest of the field as it was. Add every
  * product before the start task. A null handle, another kind or null data with a nonzero
- * length: nothing. data is read during the call only. */
+ * length: nothing. data may be null with length 0 (a commands piece of length 0 adds nothing);
+ * it is read during the call only. */
 KV_IOT_SDK_EXPORT void kvIotSdk_addProduct(uint64_t handle, uint32_t productId, uint32_t kind,
                                            uint32_t length, const void* data, uint32_t key);
 
@@ -94,7 +121,10 @@ KV_IOT_SDK_EXPORT uint8_t kvIotSdk_get(uint64_t handle, uint64_t index);
  * KV_STATUS_NULL_HANDLE; KV_STATUS_UNSUPPORTED for an item that takes no writes (outside 0-14,
  * or the flash count); KV_STATUS_ITEM_NOT_SUPPORTED when the unit does not support it, or is a
  * first-generation unit without a radio id (KV_LINKSTATE_NO_FREE_RADIO_ID); nothing is written
- * for these last three. Any thread, one sending thread per unit at a time.
+ * for these last three. data may be null with length 0, which requests an all-zero value like
+ * any shorter one; null data with a length above 0 gives KV_STATUS_SIZE_DIFFERS after the
+ * handle check, and nothing is stored or written. Any thread, one sending thread per unit at a
+ * time.
  * The Java binding's send differs on a value of another size: it completes a shorter value
  * from the unit's reported value (a longer one is cut) and answers KV_STATUS_OK (0) where this
  * export answers KV_STATUS_SIZE_DIFFERS. The value layouts: "Item values" in kvIotSdkCodes.h. */
@@ -105,7 +135,9 @@ KV_IOT_SDK_EXPORT int32_t kvIotSdk_send(uint64_t unit, uint64_t item, uint64_t l
  * is outstanding, else the value the unit reported. The smaller of length and the item's size
  * is copied in any case. Results: KV_STATUS_OK; KV_STATUS_SIZE_DIFFERS when length is not the
  * item's size; KV_STATUS_NO_VALUE_REPORTED when the unit never reported it (out holds zeros);
- * KV_STATUS_NULL_HANDLE; KV_STATUS_UNSUPPORTED for an item outside 0-14. Any thread. */
+ * KV_STATUS_NULL_HANDLE; KV_STATUS_UNSUPPORTED for an item outside 0-14. out may be null with
+ * length 0 (nothing is copied); null out with a length above 0 gives KV_STATUS_SIZE_DIFFERS
+ * after the handle check, and nothing is copied. Any thread. */
 KV_IOT_SDK_EXPORT int32_t kvIotSdk_read(uint64_t unit, uint64_t item, uint64_t length,
                                         uint8_t* out);
 
@@ -123,7 +155,11 @@ KV_IOT_SDK_EXPORT void kvIotSdk_trigger(uint64_t handle, int32_t a, int32_t b);
  *       from options 0-22, opens the USB and BLE transports on the calling thread, starts the
  *       worker thread, which then posts the initialised message;
  *   (KV_TASKTYPE_INIT, KV_INITSTEP_CONNECT_USB_BRIDGE) through kvIotSdk_enqueueRxTxTask: opens
- *       the USB bridge, posted as bridge available;
+ *       the USB bridge, posted as bridge available; it finds no BLE bridge;
+ *   (KV_TASKTYPE_INIT, KV_INITSTEP_RESTART_SCAN) through kvIotSdk_enqueueRxTxTask: drops the
+ *       selected bridge, opens the USB bridge again and starts the BLE bridge library's
+ *       discovery, the only way to find BLE bridges (which bridges, in what order the demo
+ *       asks, and how long a search takes: at kvIotSdk_InitStep in kvIotSdkCodes.h);
  *   (KV_TASKTYPE_SCAN, KV_SCANSTEP_SELECT_BRIDGE, c = bridge handle) through
  *       kvIotSdk_enqueueRxTxTask: selects and sets up the bridge, posted as scanning, then
  *       every unit that answers as unit found;
@@ -132,7 +168,8 @@ KV_IOT_SDK_EXPORT void kvIotSdk_trigger(uint64_t handle, int32_t a, int32_t b);
  * A task the SDK builds from these values is its own; the host keeps nothing. */
 
 /* Received bytes from a BLE bridge library (a callback): copies them and queues them for the
- * answer parser on the worker thread. Returns 0, a null handle included. Any thread. */
+ * answer parser on the worker thread. Returns 0, a null handle included. bytes may be null with
+ * length 0; null bytes with a length above 0 queue nothing. Any thread. */
 KV_IOT_SDK_EXPORT int32_t kvIotSdk_decode(uint64_t handle, size_t length, const uint8_t* bytes);
 
 /* Does nothing; returns 0 (a callback slot of the BLE bridge libraries). */

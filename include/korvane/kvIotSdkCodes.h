@@ -37,7 +37,26 @@ enum kvIotSdk_TaskType {
     KV_TASKTYPE_ITEM_CHANGED = 12 /* only the type of the item-changed host message */
 };
 
-/* Subtypes of KV_TASKTYPE_INIT (InitStep). */
+/* Subtypes of KV_TASKTYPE_INIT (InitStep).
+ * Which task finds which bridges (each found bridge comes as a bridge-available message):
+ *   KV_INITSTEP_CONNECT_USB_BRIDGE finds the USB bridge only (KV_LINKTYPE_USB), with no pause
+ *       of its own. It never finds a BLE bridge.
+ *   KV_INITSTEP_RESTART_SCAN is the only task that finds BLE bridges. It drops the selected
+ *       bridge and empties the SDK's queues, connects the USB bridge again (KV_LINKTYPE_USB),
+ *       then has the BLE bridge library start its discovery: every bridge whose advertised
+ *       name begins with a registered product BLE name (Java: PRODUCT_BLE_NAME) comes as
+ *       KV_LINKTYPE_BLE, once per bridge address until the next restart, which reports it
+ *       again under a new handle. Discovery runs until a BLE bridge is selected, the next
+ *       restart or the release. Without a loaded BLE library only the USB part runs.
+ * How long a BLE search takes: the restart holds the worker for the bridge library's two
+ * settle pauses of 500 ms (so the USB bridge's message, too, comes about 1 s after the task),
+ * and a BLE bridge comes with the first advertisement the platform hears after them: the
+ * simulated studio's bridges advertise every 100 ms, and their message comes 1.0-1.1 s after
+ * the task (1.1-1.2 s over BlueZ); a real bridge's comes 1 s plus the wait for its next
+ * advertisement. The demo host starts the SDK, waits for the initialised message, queues
+ * KV_INITSTEP_RESTART_SCAN alone (it connects the USB bridge as well), takes bridge-available
+ * messages until the first BLE bridge or for at most 10 s, then selects one bridge
+ * (KV_TASKTYPE_SCAN, KV_SCANSTEP_SELECT_BRIDGE). */
 enum kvIotSdk_InitStep {
     KV_INITSTEP_START = 6,               /* executeCoreTask: start the SDK */
     KV_INITSTEP_CONNECT_USB_BRIDGE = 7,  /* enqueueRxTxTask: open the USB bridge */
@@ -302,7 +321,9 @@ enum kvIotSdk_ProductKind {
     KV_PRODUCT_HOST_BYTES_B_SIZE = 4
 };
 
-/* ---- Bridge properties: the id of the Java binding's bridgeDeviceGet ---------------------- */
+/* ---- Bridge properties: the id of the Java binding's bridgeDeviceGet ----------------------
+ * Their values (the address least significant byte first, the name's zero padding): "Bridge
+ * properties" in kvIotSdk.h. */
 enum kvIotSdk_BridgeProperty {
     KV_BRIDGEPROP_PRODUCT_ID = 0,
     KV_BRIDGEPROP_CONNECTED = 1,

@@ -24,11 +24,60 @@ import java.util.concurrent.TimeUnit;
  * #STATUS_ITEM_NOT_SUPPORTED} when the unit lacks the item, {@link #STATUS_NO_VALUE_REPORTED}.
  *
  * <p>Starting: {@link #set} options {@link #OPTION_CMD_AUDIO} to {@link #OPTION_HOST_COUNT}
- * - 1 (the radio protocol's code bytes), {@link #addProduct} every flash unit model, then
- * {@code sdkExecuteCoreTask(handle(), TASKTYPE_INIT, INITSTEP_START, 0, 0, 0, 0)}; {@code
- * sdkEnqueueRxTxTask(handle(), TASKTYPE_INIT, INITSTEP_CONNECT_USB_BRIDGE, ...)} opens the USB
- * bridge, and a scan task {@code (TASKTYPE_SCAN, SCANSTEP_SELECT_BRIDGE, c = bridge)} selects a
- * bridge that a message reported.
+ * - 1 (the radio protocol's code bytes), {@link #addProduct} every flash unit model (and
+ * every bridge model's {@link #PRODUCT_BLE_NAME}), then {@code sdkExecuteCoreTask(handle(),
+ * TASKTYPE_INIT, INITSTEP_START, 0, 0, 0, 0)}. A scan task {@code (TASKTYPE_SCAN,
+ * SCANSTEP_SELECT_BRIDGE, c = bridge)} selects a bridge that a message reported.
+ *
+ * <p>Finding bridges: each bridge found comes as a bridge-available {@link Message}.
+ *
+ * <ul>
+ *   <li>{@code sdkEnqueueRxTxTask(handle(), TASKTYPE_INIT, INITSTEP_CONNECT_USB_BRIDGE, 0, 0,
+ *       0, 0)} finds the USB bridge only ({@link #LINKTYPE_USB}), with no pause of its own. It
+ *       never finds a Bluetooth LE bridge.
+ *   <li>{@code sdkEnqueueRxTxTask(handle(), TASKTYPE_INIT, INITSTEP_RESTART_SCAN, 0, 0, 0, 0)}
+ *       is the only task that finds Bluetooth LE bridges. It drops the selected bridge and
+ *       empties the SDK's queues, connects the USB bridge again ({@link #LINKTYPE_USB}), then
+ *       has the BLE bridge library start its discovery: every bridge whose advertised name
+ *       begins with a registered {@link #PRODUCT_BLE_NAME} comes as {@link #LINKTYPE_BLE}, once
+ *       per bridge address until the next restart, which reports it again under a new handle.
+ *       Discovery runs until a Bluetooth LE bridge is selected, the next restart or the
+ *       release. Without a loaded BLE library only the USB part runs.
+ * </ul>
+ *
+ * <p>How long a Bluetooth LE search takes: the restart holds the SDK's worker for the bridge
+ * library's two settle pauses of 500 ms (so the USB bridge's message, too, comes about 1 s
+ * after the task), and a Bluetooth LE bridge comes with the first advertisement the platform
+ * hears after them: the simulated studio's bridges advertise every 100 ms, and their message
+ * comes 1.0-1.1 s after the task (1.1-1.2 s over BlueZ); a real bridge's comes 1 s plus the
+ * wait for its next advertisement. The demo host starts the SDK, waits for the initialised
+ * message, queues {@link #INITSTEP_RESTART_SCAN} alone (it connects the USB bridge as well),
+ * takes bridge-available messages until the first Bluetooth LE bridge or for at most 10 s,
+ * then selects one bridge.
+ *
+ * <p>Bridge properties: {@link #bridgeDeviceGet} copies them into the host's array during the
+ * call (the host gets no reference into the SDK), by id {@code BRIDGEPROP_*} with the sizes
+ * {@code BRIDGEPROP_*_SIZE} (the C header kvIotSdk.h has the same table):
+ *
+ * <pre>
+ *   BRIDGEPROP_PRODUCT_ID (1 byte): the bridge's product: a Bluetooth LE bridge's matched
+ *       product (below); the USB bridge reads 199.
+ *   BRIDGEPROP_CONNECTED (1 byte): the USB bridge reads 1. A Bluetooth LE bridge reads 0
+ *       until the SDK has set it up after its selection, then 1; a later selection sets it
+ *       back to 0 until it is up again, and a dropped connection leaves it as it is.
+ *   BRIDGEPROP_MATCHED_PRODUCT (1 byte): a Bluetooth LE bridge's: the low byte of the id of
+ *       the product whose PRODUCT_BLE_NAME its advertisement matched. The USB bridge reads 0.
+ *   BRIDGEPROP_NAME (32 bytes): the name, cut at 32 bytes and padded with zero bytes to 32,
+ *       so a name of 32 bytes or more has no zero after it. A Bluetooth LE bridge's is its
+ *       advertised name as the platform reports it (over the Windows 8.1 library the low
+ *       byte of each character); the USB bridge's is "Korvane Bridge".
+ *   BRIDGEPROP_ADDRESS (8 bytes): a Bluetooth LE bridge's address, least significant byte
+ *       first, then two zero bytes: C0:FF:EE:5A:10:01 reads 01 10 5A EE FF C0 00 00. The USB
+ *       bridge reads 8 zero bytes.
+ * </pre>
+ *
+ * <p>A Bluetooth LE bridge's matched product, name and address do not change once the bridge
+ * is reported. A bridge handle stays valid as long as the SDK instance, across a restart too.
  *
  * <p>Item values: the bytes of each buffered item that {@link #send} takes and {@link #read}
  * gives, byte 0 first (the C header kvIotSdkCodes.h has the same table). Powers are in tenths
@@ -61,9 +110,14 @@ import java.util.concurrent.TimeUnit;
  *   ITEM_AUTO_OFF (3 bytes): [0] bit 0 = auto-off on; [1] and [2] 0.
  * </pre>
  *
- * <p>An array argument that is null, a negative length, or an array shorter than the bytes to
- * copy throws {@link NullPointerException} or {@link ArrayIndexOutOfBoundsException} from the
- * native method, and nothing is stored, queued or sent.
+ * <p>Null arguments: the only references the native methods take are the byte arrays of
+ * {@link #addProduct}, {@link #send}, {@link #read} and {@link #bridgeDeviceGet}, and none of
+ * them may be null, whatever the length. Once the method has accepted the handle (and for
+ * send and read the item; for addProduct the kind), an array that is null, a negative length,
+ * or an array shorter than the bytes to copy throws {@link NullPointerException} or {@link
+ * ArrayIndexOutOfBoundsException} from the native method, the method returns {@link
+ * #STATUS_SIZE_DIFFERS} (send, read, bridgeDeviceGet), and nothing is stored, queued or sent.
+ * An unknown handle is answered first, without an exception.
  */
 public class KorvaneSdk {
 
@@ -472,8 +526,12 @@ public class KorvaneSdk {
     public native void trigger(long handle, int a, int b);
 
     /**
-     * Copies a bridge property ({@code BRIDGEPROP_*}, sizes {@code BRIDGEPROP_*_SIZE}) into
-     * {@code out}.
+     * Copies a bridge property ({@code BRIDGEPROP_*}, sizes {@code BRIDGEPROP_*_SIZE}, values in
+     * the class description) into {@code out} during the call: the smaller of {@code length}
+     * and the property's size, from index 0. Results: {@link #STATUS_OK}, {@link
+     * #STATUS_SIZE_DIFFERS} when {@code length} is not the property's size, {@link
+     * #STATUS_NULL_HANDLE} for a null or unknown bridge, {@link #STATUS_UNSUPPORTED} for another
+     * id.
      */
     public native int bridgeDeviceGet(long bridge, int id, int length, byte[] out);
 
