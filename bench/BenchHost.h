@@ -165,7 +165,7 @@ inline iotSdk::SdkUIThread* makeRecordingChannel(iotSdk::SdkContext* context) {
 
 struct Host {
     static constexpr uint64_t kFlashPower = 3;
-    static constexpr size_t kStudioUnits = 3;
+    static constexpr size_t kStudioUnits = 4;
 
     iotSdk::SdkContext* context = nullptr;
     uint64_t sdk = 0;
