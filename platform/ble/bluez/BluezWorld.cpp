@@ -19,9 +19,9 @@ constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr std::chrono::milliseconds kLinkGrace{1000};
 // How often a watcher without a system bus looks for one again.
 constexpr std::chrono::milliseconds kReconnectInterval{2000};
-// The longest a lookup that finds no device waits for discovery to bring it: about what a
-// lookup of an unknown device costs on Windows, and long enough to hear a device that
-// advertises a few times a second.
+// The longest a lookup that finds no device waits for discovery to bring it: under a second,
+// so that a miss still answers soon, and long enough to hear a device that advertises a few
+// times a second.
 constexpr std::chrono::milliseconds kFindWait{900};
 // How long discovery goes on seeking a device after the last lookup that missed it: the next
 // attempt (a write, the SDK's next periodic frame, the host's next selection) comes well within
@@ -222,7 +222,7 @@ void BluezWorld::vanish(const std::string& why) {
     }
     adapters.clear();
     discovering.clear();
-    // Whatever was sought is sought from the BlueZ that comes next by the lookups that miss it.
+    // BlueZ's discovery sessions went with it; the next lookup that misses seeks again.
     sought.clear();
     answerWaiters();
     while (!openings.empty()) {
