@@ -16,6 +16,7 @@
 #include "blebridge/core/OpTaskScan.h"
 #include "blebridge/core/OpTaskStatus.h"
 #include "blebridge/core/OpThreadRxTx.h"
+#include "platform/ble/EndLookups.h"
 
 namespace iotBtWindows {
 
@@ -122,6 +123,10 @@ void OpHandlerRxTx::onRelease() {
         onDisconnect(disconnect);
     }
     context->bleManager->stopScan();
+    // What the platform still does on its own for the lookups of the bridges ends too.
+    if (&ble::endLookups != nullptr) {
+        ble::endLookups();
+    }
 }
 
 void OpHandlerRxTx::onSetHostId(OpTaskInsert& task) {

@@ -32,7 +32,8 @@ public:
     virtual void onRestartScan();
     // Init 14: disconnects the owner.
     virtual void onDisconnect(OpTaskInit& task);
-    // The host's release: disconnects every bridge through Init 14 and stops discovery.
+    // The host's release: disconnects every bridge through Init 14, stops discovery and ends
+    // what the platform still does for lookups (ble::endLookups).
     virtual void onRelease();
     // Insert 4: the host's record of the owner.
     virtual void onSetHostId(OpTaskInsert& task);

@@ -8,5 +8,6 @@
 #include "platform/ble/BluetoothLEDevice.h"
 #include "platform/ble/DeviceInformation.h"
 #include "platform/ble/DeviceWatcher.h"
+#include "platform/ble/EndLookups.h"
 #include "platform/ble/GattCharacteristic.h"
 #include "platform/ble/GattDeviceService.h"

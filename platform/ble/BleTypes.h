@@ -8,10 +8,11 @@
 // classes whose objects the layer makes and owns through std::shared_ptr; the only exported
 // functions are the static factories declared next to them (BluetoothLEAdvertisementWatcher::
 // create, BluetoothLEDevice::fromBluetoothAddressAsync, GattDeviceService::fromIdAsync,
-// GattDeviceService::getDeviceSelectorFromUuid, DeviceInformation::createWatcher). Another
-// implementation replaces the library by defining these five functions and the classes behind
-// them, built under the same file name and soname and found first by the loader
-// (LD_LIBRARY_PATH); the libraries above it change nothing.
+// GattDeviceService::getDeviceSelectorFromUuid, DeviceInformation::createWatcher), and the
+// optional endLookups (EndLookups.h). Another implementation replaces the library by defining
+// these five functions and the classes behind them, and endLookups if it needs it, built under
+// the same file name and soname and found first by the loader (LD_LIBRARY_PATH); the libraries
+// above it change nothing.
 //
 // Threading is the layer's own: every asynchronous operation completes by running its
 // continuation on a thread of the layer, never on the thread that started it; events arrive on
@@ -26,8 +27,11 @@
 
 #if defined(_WIN32)
 #define KV_BLE_PLATFORM_API
+#define KV_BLE_PLATFORM_OPTIONAL
 #else
 #define KV_BLE_PLATFORM_API __attribute__((visibility("default")))
+// A function an implementation may leave out: its address is then null.
+#define KV_BLE_PLATFORM_OPTIONAL __attribute__((weak))
 #endif
 
 namespace iotBtWindows::ble {

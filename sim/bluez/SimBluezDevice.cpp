@@ -413,6 +413,7 @@ void SimBluezDevice::closeLink() {
     }
     if (isConnected) {
         isConnected = false;
+        lastSeen = SimBluezFace::now();
         changed(path_.c_str(), kDeviceInterface, "Connected");
     }
     studio().bleLinkClosed(address_);

@@ -47,7 +47,7 @@ public:
     void clientGone(const std::string& sender);
 
     // When it went out of reach while connected (monotonic microseconds; 0: in reach), and when
-    // it was last seen.
+    // it was last seen or connected.
     uint64_t outOfReachSince = 0;
     uint64_t lastSeen = 0;
 

@@ -24,13 +24,6 @@ constexpr const char* kAdapterName = "kv-studio";
 constexpr uint64_t kTimerAccuracyUs = 1000;
 constexpr const char* kSystemBusSocket = "unix:path=/run/dbus/system_bus_socket";
 
-uint64_t nowUs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000u +
-           static_cast<uint64_t>(now.tv_nsec) / 1000u;
-}
-
 SimBluezFace& self(void* face) { return *static_cast<SimBluezFace*>(face); }
 
 std::string lower(std::string text) {
@@ -85,6 +78,13 @@ int SimBluezFace::adapterProperty(sd_bus*, const char*, const char*, const char*
         return sd_bus_message_append(reply, "as", 1, "central");
     }
     return sd_bus_message_append(reply, "s", "usb:v1D6Bp0246d0542"); // Modalias
+}
+
+uint64_t SimBluezFace::now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
 
 SimBluezFace::SimBluezFace() = default;
@@ -220,7 +220,7 @@ int SimBluezFace::onWake(sd_event_source*, int, uint32_t, void* face) {
 }
 
 void SimBluezFace::after(uint32_t delayMs, std::function<void()> job) {
-    jobs.emplace(nowUs() + static_cast<uint64_t>(delayMs) * 1000u, std::move(job));
+    jobs.emplace(now() + static_cast<uint64_t>(delayMs) * 1000u, std::move(job));
     armTimer();
 }
 
@@ -238,7 +238,7 @@ void SimBluezFace::armTimer() {
 
 int SimBluezFace::onTimer(sd_event_source*, uint64_t, void* face) {
     SimBluezFace& that = self(face);
-    const uint64_t now = nowUs();
+    const uint64_t now = SimBluezFace::now();
     std::vector<std::function<void()>> due;
     while (!that.jobs.empty() && that.jobs.begin()->first <= now) {
         due.push_back(std::move(that.jobs.begin()->second));
@@ -257,7 +257,7 @@ SimBluezDevice* SimBluezFace::device(uint64_t address) {
 }
 
 void SimBluezFace::tick() {
-    advertise(nowUs());
+    advertise(now());
     after(kAdvertisingIntervalMs, [this] { tick(); });
 }
 
@@ -303,8 +303,13 @@ void SimBluezFace::advertise(uint64_t now) {
             } else if (now - known->outOfReachSince >= kSupervisionTimeoutMs * 1000ull) {
                 known->linkLost();
             }
-        } else if (!known->busy() && now - known->lastSeen >= kTemporaryTimeoutMs * 1000ull) {
-            stale.push_back(address);
+        } else if (!known->busy()) {
+            // A bridge gone from the studio is forgotten at once.
+            const SimBlePeer bridge = SimStudio::instance().bleGattTable(address);
+            const uint64_t keepUs = bridge.found ? bridge.forgetAfterMs * 1000ull : 0;
+            if (now - known->lastSeen >= keepUs) {
+                stale.push_back(address);
+            }
         }
     }
     for (uint64_t address : stale) {

@@ -32,7 +32,9 @@ struct SimDiscoveryFilter {
 // to its write characteristic reach the studio's bridge, and the bridge's answers come back as
 // Value changes of the notify characteristic. The studio's faults show as BlueZ shows them:
 // errors of the calls, a Connect that fails after the bridge's unreachable delay, a connection
-// that drops a supervision timeout after the bridge went out of reach.
+// that drops a supervision timeout after the bridge went out of reach. A device neither seen nor
+// connected for the bridge's forgetAfter is dropped with its objects, as bluetoothd drops a
+// temporary device, until discovery hears the bridge again.
 //
 // Everything runs on the face's own thread (its event loop); the studio is the process's one
 // instance, shared with every other face loaded into the process.
@@ -44,8 +46,6 @@ public:
     static constexpr uint32_t kAdvertisingIntervalMs = 100;
     // How long a connection outlives its bridge going out of reach.
     static constexpr uint32_t kSupervisionTimeoutMs = 2000;
-    // How long a device that is neither connected nor seen stays known.
-    static constexpr uint32_t kTemporaryTimeoutMs = 30000;
 
     SimBluezFace();
     ~SimBluezFace();
@@ -58,6 +58,8 @@ public:
     // Gives the name back, drops every object and ends the thread.
     void stop();
 
+    // The face's clock: monotonic microseconds.
+    static uint64_t now();
     // For the devices, on the face's thread.
     sd_bus* bus() const { return connection; }
     // Runs the job on the face's thread after the delay.

@@ -175,6 +175,8 @@ const SimKeyTable<SimScenarioBleBridge>& bleBridgeKeys() {
         {"gattDelay", countOf(&B::gattDelayMs, 60000), "gattDelay is 0-60000 milliseconds"},
         {"unreachableAfter", countOf(&B::unreachableMs, 60000),
          "unreachableAfter is 0-60000 milliseconds"},
+        {"forgetAfter", countOf(&B::forgetAfterMs, 3600000),
+         "forgetAfter is 0-3600000 milliseconds"},
     };
     return keys;
 }

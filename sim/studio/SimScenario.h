@@ -32,6 +32,9 @@ struct SimScenarioBleBridge {
     int32_t descriptorFailure = 0;    // descriptor writes: 0 succeed, 1 fail, 2 raise an error
     uint32_t gattDelayMs = 0;         // delay of the service and characteristic lookups
     uint32_t unreachableMs = 200;     // how long an operation takes to fail out of reach
+    // How long the BlueZ face keeps the bridge's objects once it is neither seen nor connected
+    // (bluetoothd's TemporaryTimeout).
+    uint32_t forgetAfterMs = 30000;
 
     // The radio side's part of the entry (the name as its serial, in reach as attached).
     SimScenarioBridge radio() const { return {name, identity, status, inReach}; }

@@ -579,6 +579,7 @@ SimBlePeer SimStudio::peer(const SimBleBridge& bridge) const {
     found.name = bridge.settings.name;
     found.deviceId = bridge.deviceId();
     found.notifyCharacteristic = bridge.settings.notifyCharacteristic;
+    found.forgetAfterMs = bridge.settings.forgetAfterMs;
     return found;
 }
 

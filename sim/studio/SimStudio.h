@@ -77,6 +77,7 @@ struct SimBlePeer {
     std::string name;
     std::string deviceId;
     bool notifyCharacteristic = true;
+    uint32_t forgetAfterMs = 0; // how long the BlueZ face keeps it unseen and unconnected
 };
 
 // How a simulated GATT operation ends, after how long, and the notifications it causes.

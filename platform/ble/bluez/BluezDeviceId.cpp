@@ -26,7 +26,8 @@ std::wstring BluezDeviceId::make(const Guid* service, uint64_t address, const st
     return wide(id);
 }
 
-bool BluezDeviceId::parse(const std::wstring& id, Guid* service, std::string* path) {
+bool BluezDeviceId::parse(const std::wstring& id, Guid* service, uint64_t* address,
+                          std::string* path) {
     std::string text;
     for (wchar_t c : id) {
         if (c > 0x7F) {
@@ -43,10 +44,17 @@ bool BluezDeviceId::parse(const std::wstring& id, Guid* service, std::string* pa
         !BluezMessage::parseUuid(text.substr(prefix.size(), close - prefix.size()), service)) {
         return false;
     }
+    const size_t underscore = close + 1;
     const size_t hash = text.find('#', close);
-    if (hash == std::string::npos || hash + 1 >= text.size() || text[hash + 1] != '/') {
+    if (hash == std::string::npos || hash + 1 >= text.size() || text[hash + 1] != '/' ||
+        underscore >= text.size() || text[underscore] != '_' || hash != underscore + 13) {
         return false;
     }
+    const std::string digits = text.substr(underscore + 1, 12);
+    if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return false;
+    }
+    *address = std::stoull(digits, nullptr, 16);
     *path = text.substr(hash + 1);
     return true;
 }

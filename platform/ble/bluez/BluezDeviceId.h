@@ -14,8 +14,9 @@ namespace iotBtWindows::ble::bluez {
 class BluezDeviceId {
 public:
     static std::wstring make(const Guid* service, uint64_t address, const std::string& path);
-    // The service and object path of an id; false when the id is not one of the layer's.
-    static bool parse(const std::wstring& id, Guid* service, std::string* path);
+    // The service, Bluetooth address and object path of an id; false when the id is not one of
+    // the layer's.
+    static bool parse(const std::wstring& id, Guid* service, uint64_t* address, std::string* path);
 };
 
 } // namespace iotBtWindows::ble::bluez

@@ -1,10 +1,13 @@
 // The platform layer over BlueZ, Linux's Bluetooth stack, reached over the system D-Bus through
-// sd-bus: the five factories of the layer. With no system bus, no BlueZ or no adapter, watchers
-// report nothing and lookups find nothing; BlueZ and its adapters may come and go at any time.
+// sd-bus: the five factories of the layer, and the end of its lookups' work. With no system bus,
+// no BlueZ or no adapter, watchers report nothing and lookups find nothing; BlueZ and its
+// adapters may come and go at any time. A lookup that finds no device with its address starts
+// discovery for it, so that a device BlueZ has forgotten is found again (see BluezWorld).
 
 #include <string>
 
 #include "platform/ble/BlePlatform.h"
+#include "platform/ble/EndLookups.h"
 #include "platform/ble/bluez/BluezAdvertisementWatcher.h"
 #include "platform/ble/bluez/BluezBus.h"
 #include "platform/ble/bluez/BluezDevice.h"
@@ -64,7 +67,7 @@ AsyncOperationPtr<BluetoothLEDevicePtr> BluetoothLEDevice::fromBluetoothAddressA
             return BluezMessage::parseAddress(textOf(object, "Address"), &found) &&
                    found == address;
         };
-        world.open(byAddress, [operation, address](const BluezWorld::Opened& opened) {
+        world.open(byAddress, address, [operation, address](const BluezWorld::Opened& opened) {
             switch (opened.result) {
             case BluezWorld::Opened::Result::NotFound:
                 operation->complete(nullptr);
@@ -88,16 +91,17 @@ AsyncOperationPtr<GattDeviceServicePtr> GattDeviceService::fromIdAsync(
     const std::wstring& deviceId) {
     auto operation = support::makeOperation<GattDeviceServicePtr>(BluezBus::threads());
     Guid service;
+    uint64_t address = 0;
     std::string devicePath;
-    if (!BluezDeviceId::parse(deviceId, &service, &devicePath)) {
+    if (!BluezDeviceId::parse(deviceId, &service, &address, &devicePath)) {
         operation->complete(nullptr);
         return operation;
     }
-    BluezWorld::post([operation, service, devicePath](BluezWorld& world) {
+    BluezWorld::post([operation, service, address, devicePath](BluezWorld& world) {
         auto byPath = [devicePath](const std::string& path, const bluez::BluezInterfaces&) {
             return path == devicePath;
         };
-        world.open(byPath, [operation, service, &world](const BluezWorld::Opened& opened) {
+        world.open(byPath, address, [operation, service, &world](const BluezWorld::Opened& opened) {
             if (opened.result == BluezWorld::Opened::Result::NotFound) {
                 operation->complete(nullptr);
                 return;
@@ -123,6 +127,10 @@ AsyncOperationPtr<GattDeviceServicePtr> GattDeviceService::fromIdAsync(
         });
     });
     return operation;
+}
+
+void endLookups() {
+    BluezWorld::post([](BluezWorld& world) { world.endSeeking(); });
 }
 
 std::wstring GattDeviceService::getDeviceSelectorFromUuid(const Guid& serviceUuid) {

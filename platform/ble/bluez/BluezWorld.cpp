@@ -17,6 +17,14 @@ constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 // How long a device nobody holds stays connected, so that a reconnection right after a release
 // finds the link still up instead of racing its disconnection.
 constexpr std::chrono::milliseconds kLinkGrace{1000};
+// The longest a lookup that finds no device waits for discovery to bring it: under a second,
+// so that a miss still answers soon, and long enough to hear a device that advertises a few
+// times a second.
+constexpr std::chrono::milliseconds kFindWait{900};
+// How long discovery goes on seeking a device after the last lookup that missed it: the next
+// attempt (a write, the SDK's next periodic frame, the host's next selection) comes well within
+// it, and BlueZ then still holds a device that appeared meanwhile.
+constexpr std::chrono::milliseconds kSeekFor{30000};
 
 std::string errorName(sd_bus_message* reply) {
     if (reply == nullptr) {
@@ -60,10 +68,9 @@ void BluezWorld::post(std::function<void(BluezWorld& world)> job) {
 
 void BluezWorld::watch(const std::shared_ptr<BluezDeviceListener>& listener, bool discovery) {
     watchers.push_back(Watcher{listener, listener.get(), false});
-    if (discovery && ++discoveryUsers == 1) {
-        for (const auto& [adapter, powered] : adapters) {
-            startDiscovery(adapter);
-        }
+    if (discovery) {
+        ++discoveryUsers;
+        startDiscoveryEverywhere();
     }
     if (!bus().isOpen()) {
         bus().ensureOpen(); // when it opens, BlueZ's objects are fetched and told
@@ -84,8 +91,9 @@ void BluezWorld::watch(const std::shared_ptr<BluezDeviceListener>& listener, boo
 
 void BluezWorld::unwatch(const BluezDeviceListener* listener, bool discovery) {
     std::erase_if(watchers, [listener](const Watcher& w) { return w.key == listener; });
-    if (discovery && --discoveryUsers == 0) {
-        stopDiscovery();
+    if (discovery) {
+        --discoveryUsers;
+        stopUnwantedDiscovery();
     }
 }
 
@@ -212,6 +220,9 @@ void BluezWorld::vanish(const std::string& why) {
     }
     adapters.clear();
     discovering.clear();
+    // BlueZ's discovery sessions went with it; the next lookup that misses seeks again.
+    sought.clear();
+    answerWaiters();
     while (!openings.empty()) {
         const std::string path = openings.begin()->first;
         finishOpenings(path, nullptr, Opened::Result::Failed, why);
@@ -241,7 +252,7 @@ void BluezWorld::addAdapter(const std::string& path, const BluezProperties& prop
     if (!powered) {
         discovering.erase(path); // BlueZ ends discovery on a powered-off adapter
     }
-    if (discoveryUsers > 0 && (isNew || poweredOn)) {
+    if (wantsDiscovery() && (isNew || poweredOn)) {
         startDiscovery(path);
     }
 }
@@ -335,6 +346,7 @@ void BluezWorld::updateDevice(const std::string& path, const BluezProperties& pr
     }
     const bool isNew = known == devices.end();
     devices[path] = device;
+    foundSought(device);
     const bool advertised = source == Source::Added ||
                             (source == Source::Snapshot && isNew && device.hasRssi) ||
                             (source == Source::Changed && advertisementChanged);
@@ -367,12 +379,18 @@ void BluezWorld::removeDevice(std::string path, const std::string& why) {
 
 // --- discovery -------------------------------------------------------------------------------
 
+void BluezWorld::startDiscoveryEverywhere() {
+    for (const auto& [adapter, powered] : adapters) {
+        startDiscovery(adapter);
+    }
+}
+
 void BluezWorld::startDiscovery(const std::string& adapter) {
     if (discovering.count(adapter) != 0) {
         return;
     }
     const uint64_t generation = ++lastDiscovery;
-    discovering[adapter] = generation;
+    discovering[adapter] = Discovery{generation, false, {}};
     auto filter = [](sd_bus_message* call) {
         return sd_bus_message_append(call, "a{sv}", 2, "Transport", "s", "le", "DuplicateData", "b",
                                      1);
@@ -385,16 +403,23 @@ void BluezWorld::startDiscovery(const std::string& adapter) {
                                " failed: " + BluezMessage::errorText(reply));
             }
             if (auto it = discovering.find(adapter);
-                it == discovering.end() || it->second != generation) {
+                it == discovering.end() || it->second.generation != generation) {
                 return; // stopped meanwhile
             }
             bus().callBluez(
                 adapter, kAdapter, "StartDiscovery", nullptr,
                 [this, adapter, generation](sd_bus_message* started) {
                     const auto it = discovering.find(adapter);
-                    const bool current = it != discovering.end() && it->second == generation;
+                    const bool current =
+                        it != discovering.end() && it->second.generation == generation;
+                    const bool inProgress = BluezMessage::isError(started) &&
+                                            errorName(started) == "org.bluez.Error.InProgress";
+                    if (current && (!BluezMessage::isError(started) || inProgress)) {
+                        it->second.running = true;
+                        it->second.since = std::chrono::steady_clock::now();
+                    }
                     if (BluezMessage::isError(started)) {
-                        if (errorName(started) == "org.bluez.Error.InProgress") {
+                        if (inProgress) {
                             return;
                         }
                         BluezLog::line("StartDiscovery on " + adapter +
@@ -413,8 +438,14 @@ void BluezWorld::startDiscovery(const std::string& adapter) {
         });
 }
 
+void BluezWorld::stopUnwantedDiscovery() {
+    if (!wantsDiscovery()) {
+        stopDiscovery();
+    }
+}
+
 void BluezWorld::stopDiscovery() {
-    for (const auto& [adapter, generation] : discovering) {
+    for (const auto& [adapter, discovery] : discovering) {
         bus().callBluez(adapter, kAdapter, "StopDiscovery", nullptr,
                         [adapter = adapter](sd_bus_message* reply) {
                             if (BluezMessage::isError(reply) && reply != nullptr) {
@@ -442,26 +473,121 @@ void BluezWorld::scheduleReconnect() {
     });
 }
 
+// --- devices that lookups missed ------------------------------------------------------------
+
+void BluezWorld::seek(uint64_t address, OpenHandler handler) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool discoveryWanted = wantsDiscovery();
+    auto [entry, isNew] = sought.try_emplace(address);
+    entry->second.until = now + kSeekFor;
+    if (isNew) {
+        entry->second.generation = ++lastSeek;
+        scheduleSeekEnd(address, entry->second.generation, kSeekFor);
+    }
+    if (!discoveryWanted) {
+        startDiscoveryEverywhere();
+    }
+    // Discovery that has run for the wait already would have heard the device: no wait then.
+    // Without a powered adapter there is nothing to wait for either.
+    auto until = now + kFindWait;
+    for (const auto& [adapter, discovery] : discovering) {
+        if (discovery.running) {
+            until = std::min(until, discovery.since + kFindWait);
+        }
+    }
+    const bool powered = std::any_of(adapters.begin(), adapters.end(),
+                                     [](const auto& adapter) { return adapter.second; });
+    if (!powered || until <= now) {
+        handler(Opened{});
+        return;
+    }
+    const uint64_t id = ++lastWaiter;
+    waiters.push_back(Waiter{id, address, std::move(handler)});
+    bus().postAfter(std::chrono::ceil<std::chrono::milliseconds>(until - now), [this, id] {
+        auto waiter = std::find_if(waiters.begin(), waiters.end(),
+                                   [id](const Waiter& w) { return w.id == id; });
+        if (waiter == waiters.end()) {
+            return; // found meanwhile, or answered
+        }
+        OpenHandler handler = std::move(waiter->handler);
+        waiters.erase(waiter);
+        handler(Opened{});
+    });
+}
+
+void BluezWorld::scheduleSeekEnd(uint64_t address, uint64_t generation,
+                                 std::chrono::steady_clock::duration delay) {
+    bus().postAfter(std::chrono::ceil<std::chrono::milliseconds>(delay),
+                    [this, address, generation] {
+                        auto it = sought.find(address);
+                        if (it == sought.end() || it->second.generation != generation) {
+                            return; // found, or ended
+                        }
+                        const auto now = std::chrono::steady_clock::now();
+                        if (it->second.until > now) {
+                            scheduleSeekEnd(address, generation, it->second.until - now);
+                            return;
+                        }
+                        sought.erase(it);
+                        stopUnwantedDiscovery();
+                    });
+}
+
+void BluezWorld::foundSought(const BluezDeviceRecord& device) {
+    if (sought.erase(device.address) > 0) {
+        stopUnwantedDiscovery();
+    }
+    std::vector<OpenHandler> waiting;
+    std::erase_if(waiters, [&](Waiter& w) {
+        if (w.address != device.address) {
+            return false;
+        }
+        waiting.push_back(std::move(w.handler));
+        return true;
+    });
+    for (OpenHandler& handler : waiting) {
+        connectPath(device.path, std::move(handler));
+    }
+}
+
+void BluezWorld::answerWaiters() {
+    std::vector<Waiter> waiting = std::move(waiters);
+    waiters.clear();
+    for (Waiter& w : waiting) {
+        w.handler(Opened{});
+    }
+}
+
+void BluezWorld::endSeeking() {
+    sought.clear();
+    answerWaiters();
+    stopUnwantedDiscovery();
+}
+
 // --- connections -----------------------------------------------------------------------------
 
-void BluezWorld::open(DeviceMatch match, OpenHandler handler) {
-    fetchObjects(
-        [this, match = std::move(match), handler = std::move(handler)](const Snapshot& snapshot) {
-            if (!snapshot.ok) {
-                Opened opened;
-                opened.result = snapshot.absent ? Opened::Result::NotFound : Opened::Result::Failed;
-                opened.error = snapshot.error;
-                handler(opened);
+void BluezWorld::open(DeviceMatch match, uint64_t address, OpenHandler handler) {
+    fetchObjects([this, match = std::move(match), address,
+                  handler = std::move(handler)](const Snapshot& snapshot) {
+        if (!snapshot.ok) {
+            Opened opened;
+            opened.result = snapshot.absent ? Opened::Result::NotFound : Opened::Result::Failed;
+            opened.error = snapshot.error;
+            handler(opened);
+            return;
+        }
+        for (const auto& [path, interfaces] : snapshot.objects) {
+            if (interfaces.count(kDevice) != 0 && match(path, interfaces)) {
+                connectPath(path, handler);
                 return;
             }
-            for (const auto& [path, interfaces] : snapshot.objects) {
-                if (interfaces.count(kDevice) != 0 && match(path, interfaces)) {
-                    connectPath(path, handler);
-                    return;
-                }
-            }
+        }
+        if (address == 0) {
             handler(Opened{});
-        });
+            return;
+        }
+        seek(address, handler);
+    });
 }
 
 void BluezWorld::connectPath(const std::string& path, OpenHandler handler) {

@@ -24,10 +24,17 @@
 namespace iotBtWindows::ble::bluez {
 
 // BlueZ as the layer sees it over the system bus: its adapters and devices (kept from
-// GetManagedObjects and the signals that follow), discovery while any watcher runs, the
-// connections the layer's objects hold, and the Value changes of characteristics. Every member
-// runs on the bus thread (post jobs there through BluezBus). BlueZ may be absent, appear or go
-// away at any time; the bus itself may be missing or lost.
+// GetManagedObjects and the signals that follow), discovery while any watcher runs or a device
+// that lookups missed is sought, the connections the layer's objects hold, and the Value changes
+// of characteristics. Every member runs on the bus thread (post jobs there through BluezBus).
+// BlueZ may be absent, appear or go away at any time; the bus itself may be missing or lost.
+//
+// BlueZ keeps a device that is neither paired nor connected only for a while after it was last
+// seen (bluetoothd's TemporaryTimeout), and only discovery brings it back. So a lookup that finds
+// no device with its address seeks it: discovery runs (shared with the watchers', one session
+// with one filter) until a device with the address appears, or until kSeekFor after the last
+// miss. The lookup itself waits for the device only as long as discovery may take to hear it,
+// at most kFindWait; a later attempt finds a device that appears after that.
 class BluezWorld : public BluezBusClient {
 public:
     // The state of GetManagedObjects as one lookup found it.
@@ -92,8 +99,13 @@ public:
         });
         return operation;
     }
-    // Finds the device (the first that matches), connects it and waits for its services.
-    void open(DeviceMatch match, OpenHandler handler);
+    // Finds the device (the first that matches), connects it and waits for its services. When
+    // none matches, the device with the address (unless 0) is sought; should it appear within
+    // the lookup's wait, that one is opened.
+    void open(DeviceMatch match, uint64_t address, OpenHandler handler);
+    // Ends every search for devices that lookups missed (the libraries' release), and answers
+    // the lookups still waiting with nothing.
+    void endSeeking();
     // A wish to keep the device's link; BluezLink's destructor gives it back.
     std::shared_ptr<BluezLink> hold(const std::string& path);
     void release(const std::string& path);
@@ -116,6 +128,20 @@ private:
         bool connectReplied = false;
         OpenHandler handler;
         std::shared_ptr<BluezLink> link;
+    };
+    struct Waiter {
+        uint64_t id = 0;
+        uint64_t address = 0;
+        OpenHandler handler;
+    };
+    struct Seek {
+        std::chrono::steady_clock::time_point until;
+        uint64_t generation = 0;
+    };
+    struct Discovery {
+        uint64_t generation = 0;
+        bool running = false; // BlueZ said it discovers
+        std::chrono::steady_clock::time_point since;
     };
     struct LinkState {
         int holds = 0;
@@ -142,9 +168,18 @@ private:
     template <typename Tell>
     void tellListeners(Tell tell);
 
+    bool wantsDiscovery() const { return discoveryUsers > 0 || !sought.empty(); }
+    void startDiscoveryEverywhere();
     void startDiscovery(const std::string& adapter);
+    void stopUnwantedDiscovery();
     void stopDiscovery();
     void scheduleReconnect();
+
+    void seek(uint64_t address, OpenHandler handler);
+    void scheduleSeekEnd(uint64_t address, uint64_t generation,
+                         std::chrono::steady_clock::duration delay);
+    void foundSought(const BluezDeviceRecord& device);
+    void answerWaiters();
 
     void connectPath(const std::string& path, OpenHandler handler);
     void onConnectReply(const std::string& path, uint64_t id, sd_bus_message* reply);
@@ -158,9 +193,13 @@ private:
     int onNameOwnerChanged(sd_bus_message* message);
 
     View view = View::Unknown;
-    std::map<std::string, bool> adapters;        // path -> powered
-    std::map<std::string, uint64_t> discovering; // adapters this layer started discovery on
+    std::map<std::string, bool> adapters;         // path -> powered
+    std::map<std::string, Discovery> discovering; // adapters this layer started discovery on
     uint64_t lastDiscovery = 0;
+    std::map<uint64_t, Seek> sought; // by address
+    uint64_t lastSeek = 0;
+    std::vector<Waiter> waiters;
+    uint64_t lastWaiter = 0;
     std::map<std::string, BluezDeviceRecord> devices;
     std::vector<Watcher> watchers;
     int discoveryUsers = 0;

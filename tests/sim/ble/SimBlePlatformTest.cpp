@@ -687,6 +687,7 @@ writeFailure = error
 descriptorFailure = status
 gattDelay = 150
 unreachableAfter = 75
+forgetAfter = 1500
 [bleBridge]
 address = 7
 )",
@@ -707,12 +708,14 @@ address = 7
     EXPECT_EQ(b.descriptorFailure, 1);
     EXPECT_EQ(b.gattDelayMs, 150u);
     EXPECT_EQ(b.unreachableMs, 75u);
+    EXPECT_EQ(b.forgetAfterMs, 1500u);
     // Defaults.
     const auto& d = scenario.bleBridges[1];
     EXPECT_TRUE(d.inReach);
     EXPECT_TRUE(d.notifyCharacteristic);
     EXPECT_EQ(d.failWritesFrom, 0u);
     EXPECT_EQ(d.unreachableMs, 200u);
+    EXPECT_EQ(d.forgetAfterMs, 30000u);
 
     struct Bad {
         const char* text;

@@ -55,6 +55,8 @@ TEST(StudioTextKeys, EveryScenarioKeyRefusesAWrongValueWithItsText) {
         {kBle + "gattDelay = 60001\n", "scenario line 4: gattDelay is 0-60000 milliseconds"},
         {kBle + "unreachableAfter = -1\n",
          "scenario line 4: unreachableAfter is 0-60000 milliseconds"},
+        {kBle + "forgetAfter = 3600001\n",
+         "scenario line 4: forgetAfter is 0-3600000 milliseconds"},
         {kBle + "colour = red\n", "scenario line 4: unknown BLE bridge key 'colour'"},
         {"[unit]\naddress = 1 2\n", "scenario line 2: address takes three bytes"},
         {"[unit]\nproduct = 256\n", "scenario line 2: product is a byte"},

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -225,6 +226,121 @@ TEST_P(BridgeLibraryTest, NotificationsArriveWhileTheWorkerWaitsInWritesUnderSan
     }
     EXPECT_EQ(bridge->state(), 4);
 }
+
+// The bridge forgotten by BlueZ (bluetoothd drops a device neither paired nor connected a while
+// after it was last seen; only discovery brings it back), and the discovery the layer runs to
+// find it again.
+struct ForgottenBridgeTest : BridgeLibraryTest {
+    const std::string adapter = "/org/bluez/hci0";
+    const uint8_t poll[1] = {0x05};
+
+    // The discovery calls since the bridge was forgotten (the set-up's scan made some).
+    std::map<std::string, size_t> before;
+    size_t calls(const char* method) {
+        return bluez.calls(adapter, method).size() - before[method];
+    }
+    // Connected, then disconnected and dropped by BlueZ.
+    void forget() {
+        connect();
+        for (const char* method : {"StartDiscovery", "StopDiscovery"}) {
+            before[method] = bluez.calls(adapter, method).size();
+        }
+        ASSERT_TRUE(bluez.ctl("disconnect " + device));
+        ASSERT_TRUE(bluez.ctl("remove-device " + addressText(address)));
+    }
+    // One connection attempt, as a write on a bridge that is not Connected makes it, with the
+    // Windows 8.1 library's DeviceReady handed back (its lookup comes with service discovery).
+    void attempt() {
+        bridge->connect();
+        if (windows8) {
+            run(7, 2, nullptr, bridge);
+        }
+    }
+};
+
+TEST_P(ForgottenBridgeTest, TheWritePathReconnectsItOnceDiscoveryHearsItAgain) {
+    forget();
+    bluez.bridgeOnNextDiscovery(addressText(address), "KV-BLE Studio");
+    // The write fails and reconnects: the lookup misses, discovery finds the bridge again, and
+    // the connection's steps follow, without a restart of the scan.
+    const int ready = host.count(7, 2);
+    EXPECT_EQ(lib.write(bridge, sizeof(poll), poll), 0);
+    ASSERT_TRUE(waitFor(7, 2, ready + 1));
+    handBack();
+    EXPECT_EQ(bridge->state(), 4);
+    EXPECT_EQ(host.count(4, 11), 0);
+    // Frames flow again, and the search has ended.
+    const size_t decoded = host.decoded().size();
+    EXPECT_EQ(lib.write(bridge, sizeof(poll), poll), 0);
+    EXPECT_EQ(bluez.calls(writeCharacteristic(), "WriteValue").size(), 1u);
+    ASSERT_TRUE(eventually([&] { return host.decoded().size() == decoded + 1; }));
+    ASSERT_TRUE(eventually([&] { return calls("StopDiscovery") == 1; }));
+}
+
+TEST_P(ForgottenBridgeTest, ABridgeThatNeverComesBackMissesEveryLookupAndTheSearchEndsLater) {
+    forget();
+    // Every attempt ends within about a second (the first waits for discovery, the later ones
+    // find it running), and the bridge stays closed.
+    std::chrono::steady_clock::time_point missed;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        attempt();
+        missed = std::chrono::steady_clock::now();
+        EXPECT_LT(missed - start, std::chrono::milliseconds(1500)) << i;
+        EXPECT_EQ(bridge->state(), windows8 ? 1 : 0);
+    }
+    EXPECT_EQ(calls("StartDiscovery"), 1u);
+    EXPECT_EQ(host.count(7, 4), 1);
+    // Half a minute after the last miss, the search ends.
+    ASSERT_TRUE(eventually([&] { return calls("StopDiscovery") == 1; }, std::chrono::seconds(60)));
+    EXPECT_GE(std::chrono::steady_clock::now() - missed, std::chrono::seconds(29));
+}
+
+TEST_P(ForgottenBridgeTest, TheLibrarysReleaseEndsTheSearch) {
+    forget();
+    attempt();
+    EXPECT_EQ(calls("StartDiscovery"), 1u);
+    const auto released = std::chrono::steady_clock::now();
+    lib.freeApi(api);
+    bridge = nullptr; // disconnected by the release
+    ASSERT_TRUE(eventually([&] { return calls("StopDiscovery") == 1; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - released, std::chrono::seconds(10));
+}
+
+// Windows 10: the advertisement watcher's discovery; Windows 8.1: the device watcher's.
+TEST_P(ForgottenBridgeTest, TheSearchNeverEndsADiscoveryTheLibrarysWatcherHolds) {
+    forget();
+    manager()->startScan();
+    ASSERT_TRUE(eventually([&] { return calls("StartDiscovery") == 1; }));
+    // The search joins the watcher's discovery and ends when the bridge is heard; the watcher's
+    // discovery goes on. (The attempt that opens the bridge comes after any StopDiscovery.)
+    attempt();
+    bluez.bridge(addressText(address), "KV-BLE Studio");
+    const int connected = host.count(7, windows8 ? 4 : 2);
+    ASSERT_TRUE(eventually([&] {
+        attempt();
+        return host.count(7, windows8 ? 4 : 2) > connected;
+    }));
+    EXPECT_EQ(calls("StartDiscovery"), 1u);
+    EXPECT_EQ(calls("StopDiscovery"), 0u);
+    manager()->stopScan();
+    ASSERT_TRUE(eventually([&] { return calls("StopDiscovery") == 1; }));
+
+    // The other way round: a watcher that comes and goes during a search leaves its discovery.
+    run(4, 14, nullptr, bridge);
+    ASSERT_TRUE(bluez.ctl("remove-device " + addressText(address)));
+    attempt();
+    ASSERT_TRUE(eventually([&] { return calls("StartDiscovery") == 2; }));
+    manager()->startScan();
+    manager()->stopScan();
+    attempt(); // a lookup after the watcher's end, so that its StopDiscovery would show
+    EXPECT_EQ(calls("StopDiscovery"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ForgottenBridgeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Windows8" : "Windows10";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Libraries, BridgeLibraryTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {

@@ -454,3 +454,90 @@ TEST_F(LayerTest, TheLayerFollowsTheSystemBusWhenItGoesAndComesBack) {
 
 } // namespace
 } // namespace bluezTest
+
+namespace bluezTest {
+namespace {
+
+// Lookups of a device BlueZ no longer holds (bluetoothd drops a device neither paired nor
+// connected a while after it was last seen): discovery seeks it, shared with the watchers'.
+struct SeekTest : LayerTest {
+    const std::string adapter = "/org/bluez/hci0";
+
+    void SetUp() override {
+        LayerTest::SetUp();
+        ASSERT_TRUE(bluez.ctl("add-adapter"));
+    }
+    size_t calls(const char* method) { return bluez.calls(adapter, method).size(); }
+};
+
+TEST_F(SeekTest, ALookupThatMissesDiscoversTheDeviceAndOpensItWhenItAppearsMeanwhile) {
+    // By address, and by the id a device watcher gave while BlueZ still held the device.
+    const std::wstring id = [&] {
+        const uint64_t known = nextAddress();
+        bluez.bridge(addressText(known), "KV-BLE Studio");
+        auto watcher = DeviceInformation::createWatcher(
+            GattDeviceService::getDeviceSelectorFromUuid(kService));
+        Recorded<std::wstring> added;
+        watcher->addAdded(
+            [&](DeviceWatcher&, DeviceInformationPtr info) { added.add(info->id()); });
+        watcher->start();
+        EXPECT_TRUE(eventually([&] { return added.size() == 1; }));
+        watcher->stop();
+        EXPECT_TRUE(eventually([&] { return calls("StopDiscovery") == 1; }));
+        EXPECT_TRUE(bluez.ctl("remove-device " + addressText(known)));
+        bluez.bridgeOnNextDiscovery(addressText(known), "KV-BLE Studio");
+        return added.size() == 1 ? added.all()[0] : std::wstring();
+    }();
+    const GattDeviceServicePtr service = GattDeviceService::fromIdAsync(id)->getResults();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->getCharacteristics(kWrite).size(), 1u);
+    // Found, the search ends: discovery stops.
+    ASSERT_TRUE(eventually([&] { return calls("StopDiscovery") == 2; }));
+
+    bluez.bridgeOnNextDiscovery(addressLabel, "KV-BLE Studio");
+    openBridge();
+    EXPECT_EQ(opened->bluetoothAddress(), address);
+    ASSERT_TRUE(eventually([&] { return calls("StopDiscovery") == 3; }));
+    // Every search asked for discovery as the watchers do, with their filter.
+    EXPECT_EQ(calls("StartDiscovery"), 3u);
+    for (const std::string& filter : bluez.calls(adapter, "SetDiscoveryFilter")) {
+        EXPECT_EQ(filter, "DuplicateData=1 Transport=le");
+    }
+}
+
+TEST_F(SeekTest, AMissAnswersWithinAboutASecondAndTheNextLookupFindsTheDeviceThatAppeared) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(open(), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    // The search goes on after the answer; a miss while discovery has run that long answers at
+    // once, since discovery would have heard the device.
+    EXPECT_EQ(calls("StartDiscovery"), 1u);
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_EQ(open(), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(500));
+    EXPECT_EQ(calls("StopDiscovery"), 0u);
+    // The device appears (discovery heard it): the search ends, the next lookup opens it.
+    addBridge();
+    ASSERT_TRUE(eventually([&] { return calls("StopDiscovery") == 1; }));
+    EXPECT_NE(open(), nullptr);
+    EXPECT_EQ(calls("StartDiscovery"), 1u);
+}
+
+TEST_F(SeekTest, ADeviceThatNeverComesBackIsSoughtForHalfAMinuteAfterTheLastMiss) {
+    EXPECT_EQ(open(), nullptr);
+    const auto missed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually([&] { return calls("StopDiscovery") == 1; }, std::chrono::seconds(60)));
+    EXPECT_GE(std::chrono::steady_clock::now() - missed, std::chrono::seconds(29));
+    EXPECT_EQ(calls("StartDiscovery"), 1u);
+}
+
+TEST_F(SeekTest, TheEndOfLookupsEndsTheSearchAtOnce) {
+    EXPECT_EQ(open(), nullptr);
+    const auto ended = std::chrono::steady_clock::now();
+    endLookups();
+    ASSERT_TRUE(eventually([&] { return calls("StopDiscovery") == 1; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - ended, std::chrono::seconds(10));
+}
+
+} // namespace
+} // namespace bluezTest

@@ -155,7 +155,12 @@ public:
     MockBluez() = default;
     MockBluez(const MockBluez&) = delete;
     MockBluez& operator=(const MockBluez&) = delete;
-    ~MockBluez() { stop(); }
+    ~MockBluez() {
+        for (pid_t job : background) {
+            stopProcess(job);
+        }
+        stop();
+    }
 
     // Starts the mock and waits until org.bluez is on the bus.
     bool start() {
@@ -196,6 +201,24 @@ public:
         }
         return out;
     }
+    // As bluetoothd brings back a device it forgot: the bridge appears (complete) as soon as
+    // hci0's discovery is asked for once more. Returns once the mock waits for that; what is
+    // still waiting is stopped with the mock.
+    void bridgeOnNextDiscovery(const std::string& address, const std::string& name) {
+        const std::string ready =
+            std::string(KV_BLUEZ_LOG_DIR) + "/ready-" + std::to_string(getpid()) + "-" + address;
+        std::remove(ready.c_str());
+        const std::string count =
+            std::to_string(calls("/org/bluez/hci0", "StartDiscovery").size() + 1);
+        background.push_back(
+            spawn({kPython, KV_BLUEZ_MOCKCTL, "bridge-on-discovery", address, name, count, ready},
+                  std::string(KV_BLUEZ_LOG_DIR) + "/mockctl-" + std::to_string(getpid()) + ".log"));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (access(ready.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(access(ready.c_str(), F_OK), 0) << "mockctl.py bridge-on-discovery did not start";
+    }
     // The lines of mockctl.py's calls command.
     std::vector<std::string> calls(const std::string& path, const std::string& method) {
         std::string out;
@@ -210,6 +233,7 @@ public:
 
 private:
     pid_t pid = -1;
+    std::vector<pid_t> background;
 };
 
 // Waits (bounded: failing tests end, passing ones never wait this long) until the test holds.

@@ -6,6 +6,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -14,12 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "sim/bluez/SimBluezFace.h"
 #include "sim/bluez/kvSimBluez.h"
 #include "sim/studio/SimStudio.h"
 
 namespace {
 
 using iotSdk::sim::SimBleFailure;
+using iotSdk::sim::SimBluezFace;
 using iotSdk::sim::SimGattWriteKind;
 using iotSdk::sim::SimStudio;
 
@@ -46,6 +49,12 @@ public:
                          "type='signal',sender='org.bluez',interface='org.freedesktop.DBus."
                          "Properties',member='PropertiesChanged'",
                          onSignal, this);
+        for (const char* member : {"InterfacesAdded", "InterfacesRemoved"}) {
+            const std::string rule = std::string("type='signal',sender='org.bluez',interface='"
+                                                 "org.freedesktop.DBus.ObjectManager',member='") +
+                                     member + "'";
+            sd_bus_add_match(bus, nullptr, rule.c_str(), onObjects, this);
+        }
     }
     ~Client() { sd_bus_flush_close_unref(bus); }
 
@@ -125,6 +134,20 @@ public:
     // The properties changed so far, as "path property", and the values of notify changes.
     std::vector<std::string> changes;
     std::vector<std::vector<uint8_t>> values;
+    // The objects added and removed so far, as "+path" and "-path", with when it happened.
+    std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> objectChanges;
+    bool sawObject(const std::string& change) const {
+        return std::any_of(objectChanges.begin(), objectChanges.end(),
+                           [&](const auto& c) { return c.first == change; });
+    }
+    std::chrono::steady_clock::time_point when(const std::string& change) const {
+        for (const auto& [seen, at] : objectChanges) {
+            if (seen == change) {
+                return at;
+            }
+        }
+        return {};
+    }
 
 private:
     std::string finish(int r) {
@@ -155,6 +178,15 @@ private:
             }
             sd_bus_message_exit_container(m);
         }
+        return 0;
+    }
+
+    static int onObjects(sd_bus_message* m, void* client, sd_bus_error*) {
+        const char* path = nullptr;
+        sd_bus_message_read(m, "o", &path);
+        const bool added = std::string(sd_bus_message_get_member(m)) == "InterfacesAdded";
+        static_cast<Client*>(client)->objectChanges.emplace_back(
+            (added ? "+" : "-") + std::string(path), std::chrono::steady_clock::now());
         return 0;
     }
 
@@ -351,6 +383,49 @@ TEST_F(SimBluezFaceUnderSanitizer, StudioFaultsShowAsBlueZErrors) {
     EXPECT_EQ(0u, client.objects().count(kAlphaPath + kWrite));
     // Out of reach, a Connect fails after the delay.
     EXPECT_EQ("org.bluez.Error.Failed", client.call(kAlphaPath, "org.bluez.Device1", "Connect"));
+}
+
+TEST_F(SimBluezFaceUnderSanitizer, ABridgeNeitherSeenNorConnectedIsForgottenUntilDiscoveryHearsIt) {
+    constexpr auto kForget = std::chrono::milliseconds(300);
+    kvSimBluez_stop();
+    ASSERT_TRUE(SimStudio::instance().loadScenario(
+        "[bleBridge]\nname = KV-BLE Alpha\naddress = 0xC0FFEE123456\nforgetAfter = 300\n"));
+    ASSERT_EQ(0, kvSimBluez_start(nullptr));
+    Client client;
+    const std::string removed = "-" + kAlphaPath;
+
+    // Heard while a client discovers, it stays, however long that lasts.
+    ASSERT_EQ("", client.call(kAdapter, "org.bluez.Adapter1", "StartDiscovery"));
+    ASSERT_TRUE(client.until([&] { return count(client.changes, kAlphaPath + " RSSI") >= 8; }));
+    EXPECT_FALSE(client.sawObject(removed));
+    // Unheard with discovery stopped, it goes once forgetAfter has passed since it was last
+    // heard (about an advertising interval before the stop).
+    ASSERT_EQ("", client.call(kAdapter, "org.bluez.Adapter1", "StopDiscovery"));
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.until([&] { return client.sawObject(removed); }));
+    EXPECT_GE(client.when(removed) - stopped,
+              kForget - 2 * std::chrono::milliseconds(SimBluezFace::kAdvertisingIntervalMs));
+    EXPECT_EQ(0u, client.objects().count(kAlphaPath));
+    // Discovery brings it back.
+    client.objectChanges.clear();
+    ASSERT_EQ("", client.call(kAdapter, "org.bluez.Adapter1", "StartDiscovery"));
+    ASSERT_TRUE(client.until([&] { return client.sawObject("+" + kAlphaPath); }));
+    ASSERT_EQ("", client.call(kAdapter, "org.bluez.Adapter1", "StopDiscovery"));
+
+    // Connected, it stays as long as the connection lasts; disconnected, its services go at
+    // once and the device forgetAfter later.
+    EXPECT_EQ("", client.call(kAlphaPath, "org.bluez.Device1", "Connect"));
+    const auto connected = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - connected < 3 * kForget) {
+        ASSERT_EQ("", client.writeValue(kAlphaPath + kWrite, {0x05}, "command"));
+    }
+    EXPECT_FALSE(client.sawObject(removed));
+    const auto disconnected = std::chrono::steady_clock::now();
+    EXPECT_EQ("", client.call(kAlphaPath, "org.bluez.Device1", "Disconnect"));
+    ASSERT_TRUE(client.until([&] { return client.sawObject(removed); }));
+    EXPECT_GE(client.when(removed) - disconnected, kForget);
+    EXPECT_TRUE(client.sawObject("-" + kAlphaPath + "/service0010"));
+    EXPECT_EQ(0u, client.objects().count(kAlphaPath));
 }
 
 TEST_F(SimBluezFaceUnderSanitizer, StoppedFaceLeavesTheBus) {

@@ -17,6 +17,11 @@ its write and notify characteristics), and the faults the tests play. One comman
   disconnect PATH                   the device reports Connected false
   junk-signal                       an InterfacesAdded signal of the wrong signature
   remove-device ADDRESS             the adapter removes the device (InterfacesRemoved)
+  bridge-on-discovery ADDRESS NAME COUNT READY [bridge options]
+                                    as bluetoothd brings back a device it forgot: creates the
+                                    file READY, waits until hci0's StartDiscovery has been called
+                                    COUNT times in all, then adds the bridge as bridge does,
+                                    announcing the device once it is complete
   remove-adapter                    the adapter goes, its devices without signals of their own
   add-adapter                       adapter hci0
   method PATH INTERFACE NAME IN OUT CODE
@@ -61,16 +66,27 @@ def gatt(path, interface, props, methods):
     added(path, interface, props)
 
 
-def bridge(address, name, options):
+def bridge(address, name, options, whole=False):
+    """whole: the device is announced only once all of it is in place, as bluetoothd announces
+    a device it has just heard (otherwise the template's device is announced at once)."""
     adapter = '/org/bluez/hci0'
     bluez = dbus.Interface(obj('/'), 'org.bluez.Mock')
     names = [str(p) for p in dbus.Interface(obj('/'), MANAGER).GetManagedObjects().keys()]
     if adapter not in names:
         bluez.AddAdapter('hci0', 'studio host')
-    device = bluez.AddDevice('hci0', address, name)
-    dev = mock(device)
-    dev.UpdateProperties('org.bluez.Device1',
-                         {'UUIDs': dbus.Array([GENERIC_ACCESS, SERVICE], signature='s')})
+    uuids = dbus.Array([GENERIC_ACCESS, SERVICE], signature='s')
+    if whole:
+        device = adapter + '/dev_' + address.replace(':', '_').upper()
+        props = {'Address': address, 'AddressType': 'public', 'Name': name, 'Alias': name,
+                 'Adapter': dbus.ObjectPath(adapter), 'UUIDs': uuids,
+                 'Paired': False, 'Connected': False, 'ServicesResolved': False,
+                 'RSSI': dbus.Int16(-60)}
+        mock('/').AddObject(device, 'org.bluez.Device1', props, [])
+        dev = mock(device)
+    else:
+        device = bluez.AddDevice('hci0', address, name)
+        dev = mock(device)
+        dev.UpdateProperties('org.bluez.Device1', {'UUIDs': uuids})
     if '--hang-connect' in options:
         connect = 'import time\ntime.sleep(3600)'
     elif '--no-resolve' in options:
@@ -109,6 +125,8 @@ def bridge(address, name, options):
               'Value': dbus.Array([], signature='y')},
              [('StartNotify', '', '', 'self.notifying = True'),
               ('StopNotify', '', '', 'self.notifying = False')])
+    if whole:
+        added(device, 'org.bluez.Device1', props)
     print(device)
 
 
@@ -154,6 +172,14 @@ def main(argv):
                                  [dbus.ObjectPath(child),
                                   dbus.Array(list(objects[child].keys()), signature='s')])
         dbus.Interface(obj('/org/bluez/hci0'), 'org.bluez.Adapter1').RemoveDevice(path)
+    elif command == 'bridge-on-discovery':
+        open(argv[4], 'w').close()
+        deadline = time.time() + 60
+        while len(mock('/org/bluez/hci0').GetMethodCalls('StartDiscovery')) < int(argv[3]):
+            if time.time() > deadline:
+                sys.exit('discovery did not start')
+            time.sleep(0.01)
+        bridge(argv[1], argv[2], argv[5:], whole=True)
     elif command == 'remove-adapter':
         dbus.Interface(obj('/'), 'org.bluez.Mock').RemoveAdapter('hci0')
     elif command == 'add-adapter':
