@@ -30,8 +30,8 @@
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 #include "sim/studio/SimStudio.h"
+#include "support/BleStudioSdkFixture.h"
 #include "support/RecordingChannel.h"
-#include "support/StudioSdkFixture.h"
 
 namespace iotSdk {
 namespace {
@@ -39,62 +39,24 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using sim::SimStudio;
 
-// The default studio's BLE bridge, and the host's bridge model that its name matches.
+// The default studio's BLE bridge.
 constexpr uint64_t kBleAddress = 0xC0FFEE5A1001ULL;
 constexpr const char* kBleName = "KV-BLE Studio";
-constexpr uint32_t kBridgeModel = 200;
-constexpr const char* kBridgeModelPrefix = "KV-BLE";
 constexpr uint32_t kKeyLight = 0x102031;
 
 using Message = testSupport::HostMessage;
 
-struct Win10StudioUnderSanitizer : testSupport::StudioSdkFixture {
-    // Every message, posted by the worker (this thread) and read by the test.
-    testSupport::RecordingChannel* ui = nullptr;
+struct Win10StudioUnderSanitizer : testSupport::BleStudioSdkFixture {
     uint64_t sdk = 0;
 
     void SetUp() override {
         turnSeconds = 60;
-        ASSERT_TRUE(studio.loadScenario(SimStudio::defaultScenarioText()));
-        beginSdk(&testSupport::makeRecordingChannel);
-        ui = static_cast<testSupport::RecordingChannel*>(context->uiThread);
-        sdk = context->sdkHandle;
-        // What a host loads: the code table, the products and the bridge model's name.
-        testSupport::loadCodeTable(module, studio.codes());
-        module->addProduct(kBridgeModel, ProductKind::BleName,
-                           static_cast<uint32_t>(std::strlen(kBridgeModelPrefix)),
-                           reinterpret_cast<const uint8_t*>(kBridgeModelPrefix), 0);
         // The Windows 10 library beside the core, loaded as the core loads it.
-        win::setSimulatedWindowsVersion(10, 0);
-        ASSERT_TRUE(win::setLibraryDirectory(KV_WIN10_LIBRARY_DIR));
-        auto* link = new SdkTarvexInterfaceBleWindows(context);
-        module->interfaces[1] = link;
-        ASSERT_EQ(link->open(), 0);
-        module->init();
-        // The simulated units answer at once: a shorter wait for scan answers keeps it quick.
-        context->timing.scanWaitMs[0] = context->timing.scanWaitMs[1] = 400;
+        ASSERT_NO_FATAL_FAILURE(
+            beginOverBle(SimStudio::defaultScenarioText(), KV_WIN10_LIBRARY_DIR, 10, 0));
+        sdk = context->sdkHandle;
     }
 
-    void TearDown() override {
-        // The release closes the bridge and stops discovery: the library instance outlives
-        // this SDK.
-        StudioSdkFixture::TearDown();
-        win::setLibraryDirectory("");
-    }
-
-    std::vector<Message> bleBridgesAvailable() {
-        std::vector<Message> out;
-        for (const Message& m :
-             ui->of(HostEvent::BridgeAvailableType, HostEvent::BridgeAvailableSubtype)) {
-            if (m.b == kLinkTypeBle) {
-                out.push_back(m);
-            }
-        }
-        return out;
-    }
-    size_t scanningMessages() {
-        return ui->of(HostEvent::ScanningType, HostEvent::ScanningSubtype).size();
-    }
     size_t unitsFound() {
         return ui->of(HostEvent::UnitFoundType, HostEvent::UnitFoundSubtype).size();
     }
@@ -109,10 +71,10 @@ struct Win10StudioUnderSanitizer : testSupport::StudioSdkFixture {
 
     // Restart: the BLE bridge advertises and is reported to the host.
     SdkBridgeDevice* findBleBridge() {
-        const size_t before = bleBridgesAvailable().size();
+        const size_t before = bridgesAvailable(kLinkTypeBle).size();
         run(new TaskInit(code(InitStep::RestartScan), 0, 0, 0));
-        EXPECT_TRUE(turnUntil([&] { return bleBridgesAvailable().size() > before; }));
-        const std::vector<Message> found = bleBridgesAvailable();
+        EXPECT_TRUE(turnUntil([&] { return bridgesAvailable(kLinkTypeBle).size() > before; }));
+        const std::vector<Message> found = bridgesAvailable(kLinkTypeBle);
         return found.size() > before ? SdkHandleRegistry::instance().bridge(found.back().a, context)
                                      : nullptr;
     }
@@ -143,7 +105,7 @@ TEST_F(Win10StudioUnderSanitizer, FoundSelectedAndUsedOverTheBleBridge) {
     ASSERT_TRUE(studio.setBridgeAttached("KVB-0001", false));
     SdkBridgeDevice* bridge = findBleBridge();
     ASSERT_NE(bridge, nullptr);
-    const Message available = bleBridgesAvailable().back();
+    const Message available = bridgesAvailable(kLinkTypeBle).back();
     EXPECT_EQ(available.c, 0);
     EXPECT_EQ(available.d, 0);
     // Its properties, answered by the library: matched model, name, address.

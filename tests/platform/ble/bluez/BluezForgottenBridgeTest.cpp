@@ -32,8 +32,8 @@
 #include "sdk/transport/SdkBridgeDevice.h"
 #include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 #include "sim/studio/SimStudio.h"
+#include "support/BleStudioSdkFixture.h"
 #include "support/RecordingChannel.h"
-#include "support/StudioSdkFixture.h"
 
 namespace iotSdk {
 namespace {
@@ -43,8 +43,6 @@ using Message = testSupport::HostMessage;
 
 constexpr uint64_t kBleAddress = 0xC0FFEE5A1001ULL;
 constexpr const char* kDevicePath = "/org/bluez/hci0/dev_C0_FF_EE_5A_10_01";
-constexpr uint32_t kBridgeModel = 200;
-constexpr const char* kBridgeModelPrefix = "KV-BLE";
 constexpr uint32_t kKeyLight = 0x102031;
 // How soon the bridge is up again once it advertises again (the write path's next attempt, or
 // the selection, with the layer's search).
@@ -75,39 +73,21 @@ flashPower = 50
 )";
 
 // Which library: the Windows 8.1 one, or the Windows 10 one.
-struct ForgottenBridgeUnderSanitizer : testSupport::StudioSdkFixture,
+struct ForgottenBridgeUnderSanitizer : testSupport::BleStudioSdkFixture,
                                        ::testing::WithParamInterface<bool> {
-    testSupport::RecordingChannel* ui = nullptr;
     sd_bus* bluez = nullptr; // a client of the private bus, to see what BlueZ holds
 
     void SetUp() override {
-        ASSERT_TRUE(studio.loadScenario(kScenario));
         ASSERT_GE(sd_bus_open_system(&bluez), 0)
             << "no private bus: run under run-on-private-bus.sh";
-        beginSdk(&testSupport::makeRecordingChannel);
-        ui = static_cast<testSupport::RecordingChannel*>(context->uiThread);
-        testSupport::loadCodeTable(module, studio.codes());
-        module->addProduct(kBridgeModel, ProductKind::BleName,
-                           static_cast<uint32_t>(std::strlen(kBridgeModelPrefix)),
-                           reinterpret_cast<const uint8_t*>(kBridgeModelPrefix), 0);
-        if (GetParam()) {
-            win::setSimulatedWindowsVersion(6, 3);
-        } else {
-            win::setSimulatedWindowsVersion(10, 0);
-        }
-        ASSERT_TRUE(win::setLibraryDirectory(KV_WIN10_LIBRARY_DIR));
-        auto* link = new SdkTarvexInterfaceBleWindows(context);
-        module->interfaces[1] = link;
-        ASSERT_EQ(link->open(), 0);
-        module->init();
-        context->timing.scanWaitMs[0] = context->timing.scanWaitMs[1] = 400;
+        // Both libraries sit beside the core; the Windows version picks one.
+        ASSERT_NO_FATAL_FAILURE(
+            beginOverBle(kScenario, KV_WIN10_LIBRARY_DIR, GetParam() ? 6 : 10, GetParam() ? 3 : 0));
     }
 
     void TearDown() override {
         // The release closes the bridge and ends the library's discovery and the layer's search.
-        StudioSdkFixture::TearDown();
-        win::setLibraryDirectory("");
-        win::setSimulatedWindowsVersion(10, 0);
+        BleStudioSdkFixture::TearDown();
         sd_bus_flush_close_unref(bluez);
     }
 
@@ -133,19 +113,6 @@ struct ForgottenBridgeUnderSanitizer : testSupport::StudioSdkFixture,
         return held;
     }
 
-    std::vector<Message> bridgesAvailable(int64_t linkType) {
-        std::vector<Message> out;
-        for (const Message& m :
-             ui->of(HostEvent::BridgeAvailableType, HostEvent::BridgeAvailableSubtype)) {
-            if (m.b == linkType) {
-                out.push_back(m);
-            }
-        }
-        return out;
-    }
-    size_t scanningMessages() {
-        return ui->of(HostEvent::ScanningType, HostEvent::ScanningSubtype).size();
-    }
     bool bridgeFramesDelivered() {
         const auto writes = studio.gattWrites();
         return std::any_of(writes.begin(), writes.end(), [](const sim::SimGattRecord& r) {
