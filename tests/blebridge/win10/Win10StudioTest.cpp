@@ -13,11 +13,8 @@
 #include <vector>
 
 #include "korvane/kvIotSdk.h"
-#include "platform/WinLibrary.h"
-#include "platform/WinVersion.h"
 #include "sdk/base/HostEvent.h"
 #include "sdk/base/ModuleOption.h"
-#include "sdk/base/ProductRecord.h"
 #include "sdk/base/SdkContext.h"
 #include "sdk/base/SdkHandleRegistry.h"
 #include "sdk/base/TaskInit.h"
@@ -28,7 +25,6 @@
 #include "sdk/runtime/SdkRxTxThread.h"
 #include "sdk/transport/SdkBleLibrary.h"
 #include "sdk/transport/SdkBridgeDevice.h"
-#include "sdk/transport/SdkTarvexInterfaceBleWindows.h"
 #include "sim/studio/SimStudio.h"
 #include "support/BleStudioSdkFixture.h"
 #include "support/RecordingChannel.h"
